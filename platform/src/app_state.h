@@ -1,0 +1,46 @@
+// The set-up shell: the shared manager (which owns the application context), the event loop's
+// backend, the registered modules and the window store.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "platform/app.h"
+#include "platform/bridge.h"
+
+namespace platform {
+
+struct Builder::Defaults {
+  InvokeKey invoke_key = InvokeKey::generate();
+  std::string bridge_script;
+  RunEventHandler run_event_handler;
+};
+
+struct App::State : detail::LoopHost {
+  ApplicationContext context;
+  std::unique_ptr<Builder::Defaults> defaults;
+  std::unique_ptr<detail::Backend> backend;
+  std::unique_ptr<CommandBridge> bridge;
+  // Built-in modules in registration order, each with its section of the module configuration.
+  std::vector<std::pair<std::string, const std::string*>> modules;
+  std::map<std::string, bool> windows;  // the window store, by label
+  bool setup_ran = false;
+  App* app = nullptr;
+
+  State(ApplicationContext context, std::unique_ptr<Builder::Defaults> defaults,
+        std::unique_ptr<detail::Backend> backend);
+
+  void on_ready() override;
+  void on_close_requested(const std::string& label) override;
+  void on_destroyed(const std::string& label) override;
+
+  void raise(RunEvent& event);
+  void create_window(const WindowDefinition& definition);
+  int run_loop();
+};
+
+}  // namespace platform

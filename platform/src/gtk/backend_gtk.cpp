@@ -1,0 +1,341 @@
+// The Linux backend: GTK 3 windows, WebKitGTK 4.1 web views, the GTK main loop.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "backend.h"
+#include "gtk/gobject_ptr.h"
+#include "loop_guard.h"
+
+namespace platform::detail {
+namespace {
+
+constexpr const char* kScheme = "lumeta";
+constexpr const char* kMessageHandler = "lumeta";
+
+struct WebViewRecord {
+  WebViewSpec spec;
+  GObjectPtr<WebKitWebContext> context;
+  GObjectPtr<WebKitUserContentManager> content;
+  WebKitWebView* view = nullptr;  // owned by its window
+};
+
+struct WindowRecord {
+  std::string label;
+  GtkWidget* window = nullptr;  // owned by GTK's toplevel list until destroyed
+  std::unique_ptr<WebViewRecord> webview;
+  bool centred = false;
+};
+
+class GtkBackend final : public Backend {
+ public:
+  bool runtime_available() const override { return true; }
+
+  std::optional<std::filesystem::path> local_data_folder() const override {
+    if (const char* data_home = std::getenv("XDG_DATA_HOME");
+        data_home != nullptr && data_home[0] == '/') {
+      return std::filesystem::path(data_home);
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+      return std::filesystem::path(home) / ".local" / "share";
+    }
+    return std::nullopt;
+  }
+
+  Failure create_window(const WindowDefinition& definition,
+                        const DefaultWindowIcon* icon) override;
+  Failure create_webview(const std::string& label, WebViewSpec spec) override;
+  void show_missing_runtime_dialog() override {}
+  void destroy_window(const std::string& label) override;
+  int run(LoopHost& host) override;
+  void quit(int code) override;
+  void release_all() override;
+
+ private:
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
+  static void on_destroy(GtkWidget*, gpointer data);
+  static gboolean on_map(GtkWidget* widget, GdkEvent*, gpointer data);
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
+  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                gpointer data);
+  void guarded(const std::function<void()>& fn);
+  WindowRecord* find(const std::string& label);
+
+  std::map<std::string, std::unique_ptr<WindowRecord>> windows_;
+  LoopHost* host_ = nullptr;
+  LoopGuard guard_;
+  int exit_code_ = 0;
+  bool quit_requested_ = false;
+  bool running_ = false;
+};
+
+void GtkBackend::guarded(const std::function<void()>& fn) {
+  guard_.call(fn, [this] { quit(0); });
+}
+
+WindowRecord* GtkBackend::find(const std::string& label) {
+  const auto found = windows_.find(label);
+  return found == windows_.end() ? nullptr : found->second.get();
+}
+
+// Centres the window with its frame in the primary monitor's work area.
+void centre_in_work_area(GtkWindow* window, int frame_width, int frame_height) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  gtk_window_move(window, area.x + (area.width - frame_width) / 2,
+                  area.y + (area.height - frame_height) / 2);
+}
+
+GdkPixbuf* pixbuf_from_icon(const DefaultWindowIcon& icon) {
+  if (icon.width == 0 || icon.height == 0 ||
+      icon.pixels.size() != std::size_t{icon.width} * icon.height * 4) {
+    return nullptr;
+  }
+  GBytes* bytes = g_bytes_new(icon.pixels.data(), icon.pixels.size());
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                static_cast<int>(icon.height), static_cast<int>(icon.width) * 4);
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+Failure GtkBackend::create_window(const WindowDefinition& definition,
+                                  const DefaultWindowIcon* icon) {
+  auto record = std::make_unique<WindowRecord>();
+  record->label = definition.label;
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (widget == nullptr) return std::string("failed to create the window");
+  GtkWindow* window = GTK_WINDOW(widget);
+  record->window = widget;
+
+  gtk_window_set_title(window, definition.title.c_str());
+  // GTK sizes are logical pixels: the scale factor is applied by GDK.
+  const int width = static_cast<int>(std::lround(definition.width));
+  const int height = static_cast<int>(std::lround(definition.height));
+  gtk_window_set_default_size(window, width, height);
+  if (definition.min_width || definition.min_height) {
+    GdkGeometry hints{};
+    hints.min_width = static_cast<int>(std::lround(definition.min_width.value_or(0)));
+    hints.min_height = static_cast<int>(std::lround(definition.min_height.value_or(0)));
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_resizable(window, definition.resizable);
+  gtk_window_set_decorated(window, definition.decorations);
+  gtk_window_set_deletable(window, definition.closable);
+  gtk_window_set_skip_taskbar_hint(window, definition.skip_taskbar);
+  gtk_window_set_keep_above(window, definition.always_on_top);
+  gtk_window_set_keep_below(window, definition.always_on_bottom);
+  gtk_window_set_accept_focus(window, definition.focusable);
+  gtk_window_set_focus_on_map(window, definition.focus);
+  gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NORMAL);
+  if (icon != nullptr) {
+    if (GdkPixbuf* pixbuf = pixbuf_from_icon(*icon)) {
+      gtk_window_set_icon(window, pixbuf);
+      g_object_unref(pixbuf);
+    }
+  }
+  if (definition.center) centre_in_work_area(window, width, height);
+  record->centred = !definition.center;
+
+  g_signal_connect(widget, "delete-event", G_CALLBACK(&GtkBackend::on_delete), this);
+  g_signal_connect(widget, "destroy", G_CALLBACK(&GtkBackend::on_destroy), this);
+  g_signal_connect(widget, "map-event", G_CALLBACK(&GtkBackend::on_map), record.get());
+  g_object_set_data_full(G_OBJECT(widget), "lumeta-label", g_strdup(definition.label.c_str()),
+                         g_free);
+  if (definition.maximized) gtk_window_maximize(window);
+  windows_[definition.label] = std::move(record);
+  if (definition.visible) {
+    gtk_widget_show(widget);
+    if (definition.focus) gtk_window_present(window);
+  }
+  return std::nullopt;
+}
+
+// Once the window manager has framed the window, centre the frame itself.
+gboolean GtkBackend::on_map(GtkWidget* widget, GdkEvent*, gpointer data) {
+  auto* record = static_cast<WindowRecord*>(data);
+  if (record->centred) return FALSE;
+  record->centred = true;
+  GdkWindow* gdk_window = gtk_widget_get_window(widget);
+  if (gdk_window == nullptr) return FALSE;
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk_window, &frame);
+  centre_in_work_area(GTK_WINDOW(widget), frame.width, frame.height);
+  return FALSE;
+}
+
+Failure GtkBackend::create_webview(const std::string& label, WebViewSpec spec) {
+  WindowRecord* window = find(label);
+  if (window == nullptr) return "no window labelled " + label;
+  auto record = std::make_unique<WebViewRecord>();
+  record->spec = std::move(spec);
+
+  GObjectPtr<WebKitWebsiteDataManager> data;
+  if (record->spec.data_folder) {
+    const std::string folder = record->spec.data_folder->string();
+    const std::string cache = (*record->spec.data_folder / "cache").string();
+    data.reset(webkit_website_data_manager_new("base-data-directory", folder.c_str(),
+                                               "base-cache-directory", cache.c_str(), nullptr));
+  } else {
+    data.reset(webkit_website_data_manager_new_ephemeral());
+  }
+  record->context.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+  if (record->spec.data_folder) {
+    const std::string cookies = (*record->spec.data_folder / "cookies.sqlite").string();
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_web_context_get_cookie_manager(record->context.get()), cookies.c_str(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  }
+  webkit_web_context_register_uri_scheme(record->context.get(), kScheme,
+                                         &GtkBackend::on_scheme_request, record.get(), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(record->context.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+  record->content.reset(webkit_user_content_manager_new());
+  WebKitUserScript* script = webkit_user_script_new(
+      record->spec.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(record->content.get(), script);
+  webkit_user_script_unref(script);
+  g_signal_connect(record->content.get(), "script-message-received::lumeta",
+                   G_CALLBACK(&GtkBackend::on_script_message), record.get());
+  webkit_user_content_manager_register_script_message_handler(record->content.get(),
+                                                              kMessageHandler);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                            record->context.get(), "user-content-manager",
+                                            record->content.get(), nullptr));
+  record->view = view;
+  g_object_set_data(G_OBJECT(view), "lumeta-backend", this);
+  gtk_container_add(GTK_CONTAINER(window->window), GTK_WIDGET(view));
+  gtk_widget_show(GTK_WIDGET(view));
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  webkit_web_view_load_uri(view, record->spec.start_url.c_str());
+  window->webview = std::move(record);
+  return std::nullopt;
+}
+
+void GtkBackend::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* record = static_cast<WebViewRecord*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const LocalAnswer answer =
+      uri != nullptr ? record->spec.answer_local(uri) : bad_request_answer();
+  GBytes* body = g_bytes_new(answer.body.data(), answer.body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status),
+                                        answer.reason.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : answer.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
+      webkit_uri_scheme_response_set_content_type(response, value.c_str());
+    }
+  }
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(body);
+}
+
+void GtkBackend::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                   gpointer data) {
+  auto* record = static_cast<WebViewRecord*>(data);
+  auto* self = static_cast<GtkBackend*>(g_object_get_data(G_OBJECT(record->view), "lumeta-backend"));
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (value == nullptr || !jsc_value_is_string(value)) return;
+  char* text = jsc_value_to_string(value);
+  const std::string message = text != nullptr ? text : "";
+  g_free(text);
+  const char* page = webkit_web_view_get_uri(record->view);
+  const std::string page_url = page != nullptr ? page : "";
+  self->guarded([&] {
+    if (auto reply = record->spec.on_message(message, page_url)) {
+      webkit_web_view_evaluate_javascript(record->view, reply->c_str(),
+                                          static_cast<gssize>(reply->size()), nullptr, nullptr,
+                                          nullptr, nullptr, nullptr);
+    }
+  });
+}
+
+gboolean GtkBackend::on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkBackend*>(data);
+  const std::string label =
+      static_cast<const char*>(g_object_get_data(G_OBJECT(widget), "lumeta-label"));
+  self->guarded([&] { self->host_->on_close_requested(label); });
+  return TRUE;  // the shell destroys the window itself unless the request was answered
+}
+
+void GtkBackend::on_destroy(GtkWidget* widget, gpointer data) {
+  auto* self = static_cast<GtkBackend*>(data);
+  const std::string label =
+      static_cast<const char*>(g_object_get_data(G_OBJECT(widget), "lumeta-label"));
+  auto found = self->windows_.find(label);
+  if (found == self->windows_.end() || found->second->window != widget) return;
+  auto record = std::move(found->second);
+  self->windows_.erase(found);
+  if (self->host_ != nullptr) self->guarded([&] { self->host_->on_destroyed(label); });
+}
+
+void GtkBackend::destroy_window(const std::string& label) {
+  if (WindowRecord* record = find(label)) gtk_widget_destroy(record->window);
+}
+
+int GtkBackend::run(LoopHost& host) {
+  host_ = &host;
+  guarded([&] { host.on_ready(); });
+  if (!quit_requested_) {
+    running_ = true;
+    gtk_main();
+    running_ = false;
+  }
+  guard_.rethrow_if_failed();
+  return exit_code_;
+}
+
+void GtkBackend::quit(int code) {
+  exit_code_ = code;
+  if (quit_requested_) return;
+  quit_requested_ = true;
+  if (running_) gtk_main_quit();
+}
+
+void GtkBackend::release_all() {
+  host_ = nullptr;
+  while (!windows_.empty()) {
+    GtkWidget* widget = windows_.begin()->second->window;
+    windows_.erase(windows_.begin());
+    gtk_widget_destroy(widget);
+  }
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<Backend>, std::string> create_backend() {
+  // The program takes no command-line arguments: GTK gets none.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return std::string("failed to initialize GTK: cannot open the display");
+  }
+  return std::unique_ptr<Backend>(std::make_unique<GtkBackend>());
+}
+
+std::string_view local_origin() { return "lumeta://localhost"; }
+
+std::string_view bridge_post_function() {
+  return "window.webkit.messageHandlers.lumeta.postMessage.bind("
+         "window.webkit.messageHandlers.lumeta)";
+}
+
+}  // namespace platform::detail

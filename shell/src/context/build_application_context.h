@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/asset_table.h"
+#include "platform/context.h"
+
+namespace lumeta {
+
+// Builds the program's application context: every value is a constant of the program except the
+// default window icon, read from the program's own icon resource. A failure is fatal.
+platform::ApplicationContext build_application_context(const platform::AssetTable& assets);
+
+// The window "main".
+platform::WindowDefinition main_window_definition();
+
+}  // namespace lumeta

@@ -1,0 +1,25 @@
+#include "main/process_entry.h"
+
+#include <exception>
+#include <source_location>
+#include <string>
+
+#include "main/run_shell.h"
+#include "platform/failure.h"
+#include "platform/thread.h"
+
+namespace lumeta {
+
+int process_entry(const ContextSeams& seams) {
+  platform::set_current_thread(platform::make_thread_handle("main"));
+  try {
+    run_shell(seams);
+  } catch (const platform::FatalFailure&) {
+    // Already reported where it happened; everything owned has been released on the way here.
+  } catch (const std::exception& error) {
+    platform::write_failure_report(error.what(), std::source_location::current());
+  }
+  return platform::kFatalExitStatus;
+}
+
+}  // namespace lumeta
