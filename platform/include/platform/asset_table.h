@@ -53,8 +53,24 @@ struct AssetTable {
   PerfectHashMap<HashList> page_hashes;
 };
 
+// A key's hash under a map's hash key (SipHash-1-3, 128-bit output): `g` picks the displacement
+// pair, `f1` and `f2` place the key with it.
+struct KeyHash {
+  std::uint32_t g;
+  std::uint32_t f1;
+  std::uint32_t f2;
+};
+KeyHash hash_table_key(std::string_view key, std::uint64_t hash_key);
+
+// The entry that a key with hash `h` lands on under the pair `d`: (d2 + f1 * d1 + f2) mod 2^32,
+// then mod `entry_count`.
+inline std::size_t displaced_index(const KeyHash& h, Displacement d, std::size_t entry_count) {
+  const std::uint32_t index = d.d2 + h.f1 * d.d1 + h.f2;
+  return index % entry_count;
+}
+
 // The candidate index for `key` in a map of `entry_count` entries with the given displacement
-// pairs and hash key (SipHash-1-3, 128-bit output). displacements must not be empty.
+// pairs and hash key. displacements must not be empty.
 std::size_t perfect_hash_index(std::string_view key, std::span<const Displacement> displacements,
                                std::size_t entry_count, std::uint64_t hash_key);
 
