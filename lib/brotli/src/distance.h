@@ -1,0 +1,47 @@
+// Distances: the ring of the last four distances and the decoding of distance symbols.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "bit_reader.h"
+
+namespace brotli {
+
+class DistanceRing {
+ public:
+  // The distance used `back` (0 to 3) distances ago.
+  std::uint32_t last(unsigned back) const { return ring_[(index_ - back) & 3]; }
+  void push(std::uint32_t distance) { ring_[++index_ & 3] = distance; }
+
+ private:
+  std::array<std::uint32_t, 4> ring_ = {16, 15, 11, 4};
+  unsigned index_ = 3;
+};
+
+inline constexpr unsigned kShortDistanceCodes = 16;
+
+// Turns a distance symbol (and its extra bits) into a distance. Zero when a short code leads to
+// a distance below 1.
+inline std::uint32_t read_distance(unsigned symbol, unsigned postfix_bits, unsigned direct_codes,
+                                   const DistanceRing& ring, BitReader& reader) {
+  if (symbol < kShortDistanceCodes) {
+    // The last four distances, then the last and the one before it, each adjusted by -1, +1,
+    // -2, +2, -3, +3.
+    constexpr std::array<std::uint8_t, kShortDistanceCodes> kBack = {0, 1, 2, 3, 0, 0, 0, 0,
+                                                                     0, 0, 1, 1, 1, 1, 1, 1};
+    constexpr std::array<std::int8_t, kShortDistanceCodes> kDelta = {0,  0, 0,  0, -1, 1, -2, 2,
+                                                                     -3, 3, -1, 1, -2, 2, -3, 3};
+    const std::int64_t distance = std::int64_t{ring.last(kBack[symbol])} + kDelta[symbol];
+    return distance > 0 ? static_cast<std::uint32_t>(distance) : 0;
+  }
+  if (symbol < kShortDistanceCodes + direct_codes) return symbol - kShortDistanceCodes + 1;
+  const unsigned code = symbol - kShortDistanceCodes - direct_codes;
+  const unsigned extra_bits = 1 + (code >> (postfix_bits + 1));
+  const unsigned high = code >> postfix_bits;
+  const unsigned low = code & ((1u << postfix_bits) - 1);
+  const std::uint32_t offset = ((2u + (high & 1)) << extra_bits) - 4;
+  return ((offset + reader.read(extra_bits)) << postfix_bits) + low + direct_codes + 1;
+}
+
+}  // namespace brotli

@@ -1,0 +1,54 @@
+#include "meta_block.h"
+
+#include "context_map.h"
+#include "length_codes.h"
+
+namespace brotli {
+namespace {
+
+constexpr unsigned kLiteralAlphabetSize = 256;
+constexpr unsigned kDistanceShortCodes = 16;
+
+}  // namespace
+
+bool CompressedHeader::read(BitReader& reader) {
+  if (!literal_types.read(reader) || !command_types.read(reader) || !distance_types.read(reader))
+    return false;
+  if (!read_distance_parameters(reader)) return false;
+
+  literal_modes.resize(literal_types.count);
+  for (ContextMode& mode : literal_modes) mode = static_cast<ContextMode>(reader.read(2));
+
+  unsigned literal_trees = 0;
+  unsigned distance_trees = 0;
+  if (!read_map(reader, 1u << kLiteralContextBits, literal_types.count, literal_map,
+                literal_trees) ||
+      !read_map(reader, 1u << kDistanceContextBits, distance_types.count, distance_map,
+                distance_trees))
+    return false;
+
+  const unsigned distance_alphabet_size =
+      kDistanceShortCodes + direct_codes + (48u << postfix_bits);
+  return literals.read(reader, kLiteralAlphabetSize, literal_trees) &&
+         commands.read(reader, kInsertAndCopyAlphabetSize, command_types.count) &&
+         distances.read(reader, distance_alphabet_size, distance_trees);
+}
+
+bool CompressedHeader::read_distance_parameters(BitReader& reader) {
+  postfix_bits = reader.read(2);
+  direct_codes = reader.read(4) << postfix_bits;
+  return !reader.overrun();
+}
+
+bool CompressedHeader::read_map(BitReader& reader, unsigned contexts_per_type, unsigned types,
+                                std::vector<std::uint8_t>& map, unsigned& trees) {
+  trees = read_count_256(reader);
+  const std::size_t size = std::size_t{contexts_per_type} * types;
+  if (trees < 2) {
+    map.assign(size, 0);
+    return !reader.overrun();
+  }
+  return read_context_map(reader, trees, size, map);
+}
+
+}  // namespace brotli

@@ -1,0 +1,52 @@
+// Prefix codes: reading their description from the stream and decoding symbols with them.
+//
+// A code is decoded through a two-level table: the first 8 bits of the stream index the root
+// table; codes longer than that continue in a sub-table that the root entry points to.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "bit_reader.h"
+
+namespace brotli {
+
+inline constexpr unsigned kRootBits = 8;
+inline constexpr unsigned kMaxCodeLength = 15;
+
+struct PrefixEntry {
+  std::uint8_t bits;    // code length; in a root entry above kRootBits, marks a sub-table
+  std::uint16_t value;  // the symbol, or the sub-table's offset from the root table
+};
+
+// Decodes one symbol.
+inline std::uint32_t read_symbol(const PrefixEntry* table, BitReader& reader) {
+  reader.ensure(kMaxCodeLength);
+  const auto bits = static_cast<std::uint32_t>(reader.peek());
+  PrefixEntry entry = table[bits & ((1u << kRootBits) - 1)];
+  if (entry.bits > kRootBits) {
+    const unsigned sub_bits = entry.bits - kRootBits;
+    reader.drop(kRootBits);
+    entry = table[entry.value + ((bits >> kRootBits) & ((1u << sub_bits) - 1))];
+  }
+  reader.drop(entry.bits);
+  return entry.value;
+}
+
+// Several codes over one alphabet, as a meta-block declares them (one per tree or block type).
+class PrefixCodeGroup {
+ public:
+  // Reads `count` code descriptions. False when one is malformed.
+  bool read(BitReader& reader, unsigned alphabet_size, unsigned count);
+
+  const PrefixEntry* code(unsigned index) const { return codes_[index]; }
+
+ private:
+  std::vector<PrefixEntry> tables_;
+  std::vector<const PrefixEntry*> codes_;
+};
+
+// Reads one code description and appends its table to `tables`. False when malformed.
+bool read_prefix_code(BitReader& reader, unsigned alphabet_size, std::vector<PrefixEntry>& tables);
+
+}  // namespace brotli
