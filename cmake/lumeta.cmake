@@ -7,6 +7,10 @@ else()
   set(LUMETA_WINDOWS OFF)
 endif()
 
+# Test scripts run with Debian's Python, which has the packages that scripts/setup installs
+# (python3-xlib); another python3 earlier on PATH would not.
+set(LUMETA_PYTHON /usr/bin/python3 CACHE FILEPATH "Python for test scripts")
+
 macro(lumeta_project_flags)
   add_compile_options(-Wall -Wextra -Werror
                       "-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")

@@ -27,10 +27,7 @@ constexpr std::string_view kModules[] = {"path",      "event", "window", "webvie
 
 }  // namespace
 
-Builder::Builder() : defaults_(std::make_unique<Defaults>()) {
-  defaults_->bridge_script =
-      bridge_script(defaults_->invoke_key, detail::bridge_post_function());
-}
+Builder::Builder() : defaults_(std::make_unique<Defaults>()) {}
 
 Builder::~Builder() = default;
 Builder::Builder(Builder&&) noexcept = default;
@@ -58,7 +55,7 @@ std::variant<App, SetupError> Builder::setup(ApplicationContext context) && {
     state->modules.emplace_back(std::string(name),
                                 section == sections.end() ? nullptr : &section->second);
   }
-  return App(std::move(state));
+  return App::State::wrap(std::move(state));
 }
 
 App::State::State(ApplicationContext context_in, std::unique_ptr<Builder::Defaults> defaults_in,
@@ -145,20 +142,17 @@ int App::State::run_loop() {
   return code;
 }
 
-App::App(std::unique_ptr<State> state) : state_(std::move(state)) { state_->app = this; }
-App::App(App&& other) noexcept : state_(std::move(other.state_)) {
-  if (state_) state_->app = this;
-}
-App& App::operator=(App&& other) noexcept {
-  state_ = std::move(other.state_);
-  if (state_) state_->app = this;
-  return *this;
-}
+App::App(std::unique_ptr<State> state) : state_(std::move(state)) {}
+App::App(App&&) noexcept = default;
+App& App::operator=(App&&) noexcept = default;
 App::~App() = default;
 
 const ApplicationContext& App::context() const { return state_->context; }
 
-int App::run_return() && { return state_->run_loop(); }
+int App::run_return() && {
+  state_->app = this;
+  return state_->run_loop();
+}
 
 void App::run() && {
   const int code = std::move(*this).run_return();

@@ -15,8 +15,9 @@
 namespace platform {
 
 struct Builder::Defaults {
+  // A fresh key for this run, and the bridge script prepared with it.
   InvokeKey invoke_key = InvokeKey::generate();
-  std::string bridge_script;
+  std::string bridge_script = platform::bridge_script(invoke_key, detail::bridge_post_function());
   RunEventHandler run_event_handler;
 };
 
@@ -29,10 +30,13 @@ struct App::State : detail::LoopHost {
   std::vector<std::pair<std::string, const std::string*>> modules;
   std::map<std::string, bool> windows;  // the window store, by label
   bool setup_ran = false;
-  App* app = nullptr;
+  App* app = nullptr;  // the App that runs the loop, while it runs
 
   State(ApplicationContext context, std::unique_ptr<Builder::Defaults> defaults,
         std::unique_ptr<detail::Backend> backend);
+
+  // Wraps a state into its App (the builder's set-up and tests).
+  static App wrap(std::unique_ptr<State> state) { return App(std::move(state)); }
 
   void on_ready() override;
   void on_close_requested(const std::string& label) override;

@@ -49,9 +49,10 @@ class Builder {
   // are registered. The first step that fails gives the set-up error.
   std::variant<App, SetupError> setup(ApplicationContext context) &&;
 
- private:
-  friend class App;
+  // The defaults themselves, opaque outside the platform.
   struct Defaults;
+
+ private:
   std::unique_ptr<Defaults> defaults_;
 };
 

@@ -1,0 +1,26 @@
+// The program's start-up with a run-event handler that prints each event, so that a test can see
+// their order.
+#include <cstdio>
+#include <utility>
+#include <variant>
+
+#include "main/context_thread.h"
+#include "platform/app.h"
+#include "platform/thread.h"
+
+int main() {
+  platform::set_current_thread(platform::make_thread_handle("main"));
+  platform::Builder builder;
+  builder.on_run_event([](platform::App&, platform::RunEvent& event) {
+    static const char* names[] = {"ready", "close requested", "destroyed", "exit requested",
+                                  "exit"};
+    std::printf("%s", names[static_cast<int>(event.kind)]);
+    if (!event.window_label.empty()) std::printf(" %s", event.window_label.c_str());
+    if (event.exit_code) std::printf(" %d", *event.exit_code);
+    std::printf("\n");
+    std::fflush(stdout);
+  });
+  auto shell = std::move(builder).setup(lumeta::build_context_on_thread());
+  if (!std::holds_alternative<platform::App>(shell)) return 101;
+  return std::move(std::get<platform::App>(shell)).run_return();
+}

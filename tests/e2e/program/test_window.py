@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""The Linux program under Xvfb: its window, its profile folder, closing, and set-up failures.
+
+usage: test_window.py <lumeta executable> <run_events executable>
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+import x11  # noqa: E402
+
+LUMETA, RUN_EVENTS = sys.argv[1], sys.argv[2]
+TITLE = "露米塔"
+IDENTIFIER = "com.kestrum.lumeta.desktop"
+
+
+class ProgramTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.home = self.tmp.name
+        self.env = {"HOME": self.home, "XDG_DATA_HOME": os.path.join(self.home, "a", "b"),
+                    "XDG_CACHE_HOME": os.path.join(self.home, "cache")}
+        self.x = x11.Display()
+        self.procs = []
+
+    def tearDown(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        self.x.close()
+        self.tmp.cleanup()
+
+    def start(self, argv, env=None):
+        proc = x11.start(argv, {**self.env, **(env or {})})
+        self.procs.append(proc)
+        return proc
+
+    def finish(self, proc, deadline=60):
+        out, err = proc.communicate(timeout=deadline)
+        return proc.returncode, out.decode(), err.decode()
+
+    def test_window_opens_centred_at_its_size_and_closing_ends_with_zero(self):
+        # Command-line arguments change nothing.
+        proc = self.start([LUMETA, "--width", "10", "--title", "other"])
+        window = self.x.wait_for_window(TITLE, pid=proc.pid)
+        x, y, width, height = x11.wait_for(
+            lambda: (g := self.x.geometry(window))[2:] == (1280, 820) and g, what="client size")
+        screen_w, screen_h = self.x.screen_size()
+        # Without a window manager the work area is the whole screen and there is no frame.
+        self.assertEqual((x, y), ((screen_w - 1280) // 2, (screen_h - 820) // 2))
+        self.assertEqual(self.x.min_size(window), (380, 620))
+        self.assertTrue(os.path.isdir(os.path.join(self.env["XDG_DATA_HOME"], IDENTIFIER)))
+        self.x.request_close(window)
+        status, _, err = self.finish(proc)
+        self.assertEqual(status, 0, err)
+        self.assertNotIn("failed at", err)
+
+    def test_run_events_come_in_order_and_the_exit_event_precedes_status_zero(self):
+        proc = self.start([RUN_EVENTS])
+        window = self.x.wait_for_window(TITLE, pid=proc.pid)
+        self.x.request_close(window)
+        status, out, err = self.finish(proc)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(out.splitlines(), ["ready", "close requested main", "destroyed main",
+                                            "exit requested", "exit 0"])
+
+    def test_profile_folder_that_cannot_be_created_ends_with_101(self):
+        blocker = os.path.join(self.home, "not-a-folder")
+        with open(blocker, "w") as f:
+            f.write("a file where a folder belongs")
+        proc = self.start([LUMETA], {"XDG_DATA_HOME": blocker})
+        status, _, err = self.finish(proc)
+        self.assertEqual(status, 101, err)
+        self.assertRegex(err, r"\nthread 'main' \(1\) failed at [^\n]+:\d+:\d+:\n"
+                              r"Failed to setup app: [^\n]*\(os error \d+\)\n")
+
+    def test_shell_setup_error_ends_with_101(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(self.env)
+        proc = subprocess.run([LUMETA], env=env, capture_output=True, timeout=60,
+                              stdin=subprocess.DEVNULL)
+        err = proc.stderr.decode()
+        self.assertEqual(proc.returncode, 101, err)
+        self.assertRegex(err, r"^\nthread 'main' \(1\) failed at shell/src/main/run_shell.cpp:"
+                              r"\d+:\d+:\nerror while running lumeta: [^\n]+\nnote: [^\n]+\n$")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])

@@ -1,0 +1,91 @@
+"""Small helpers for tests that drive programs on an X display (Xvfb, no window manager)."""
+import os
+import subprocess
+import time
+
+from Xlib import X, Xatom, display, protocol
+
+
+class Display:
+    def __init__(self):
+        self.d = display.Display()
+        self.root = self.d.screen().root
+        self.atom = lambda name: self.d.intern_atom(name)
+
+    def close(self):
+        self.d.close()
+
+    def windows(self):
+        """Top-level windows that are mapped, with their titles."""
+        found = []
+        for w in self.root.query_tree().children:
+            try:
+                if w.get_attributes().map_state != X.IsViewable:
+                    continue
+                found.append((w, self.title(w)))
+            except Exception:  # a window that went away meanwhile
+                continue
+        return found
+
+    def title(self, window):
+        prop = window.get_full_property(self.atom("_NET_WM_NAME"), self.atom("UTF8_STRING"))
+        if prop is not None:
+            value = prop.value
+            return value.decode("utf-8") if isinstance(value, bytes) else value
+        name = window.get_wm_name()
+        return name.decode("latin-1") if isinstance(name, bytes) else name
+
+    def wait_for_window(self, title, deadline=60.0, pid=None):
+        end = time.monotonic() + deadline
+        while time.monotonic() < end:
+            for w, t in self.windows():
+                if t == title and (pid is None or self.pid(w) in (None, pid)):
+                    return w
+            time.sleep(0.1)
+        raise AssertionError(f"no window titled {title!r} within {deadline}s")
+
+    def pid(self, window):
+        prop = window.get_full_property(self.atom("_NET_WM_PID"), Xatom.CARDINAL)
+        return int(prop.value[0]) if prop is not None else None
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window's client area in root coordinates."""
+        g = window.get_geometry()
+        pos = window.translate_coords(self.root, 0, 0)
+        return (-pos.x, -pos.y, g.width, g.height)
+
+    def min_size(self, window):
+        hints = window.get_wm_normal_hints()
+        if hints is None or not (hints.flags & 16):  # PMinSize
+            return None
+        return (hints.min_width, hints.min_height)
+
+    def request_close(self, window):
+        """What a window manager sends when the user closes the window."""
+        wm_protocols = self.atom("WM_PROTOCOLS")
+        event = protocol.event.ClientMessage(
+            window=window, client_type=wm_protocols,
+            data=(32, [self.atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        window.send_event(event, event_mask=0)
+        self.d.flush()
+
+    def screen_size(self):
+        s = self.d.screen()
+        return (s.width_in_pixels, s.height_in_pixels)
+
+
+def wait_for(predicate, deadline=60.0, what="condition"):
+    end = time.monotonic() + deadline
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError(f"{what} not met within {deadline}s")
+
+
+def start(argv, env_extra=None, **kwargs):
+    env = dict(os.environ)
+    env.update(env_extra or {})
+    return subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, **kwargs)

@@ -1,0 +1,226 @@
+// The shell core's window set-up, close and exit handling, driven through a fake backend.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app_state.h"
+#include "platform/failure.h"
+#include "web_address.h"
+
+namespace platform {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::vector<std::string>* g_log = nullptr;
+
+void note(std::string line) { g_log->push_back(std::move(line)); }
+
+class FakeAssets final : public Assets {
+ public:
+  void set_up(App&) override { note("assets set_up"); }
+  std::optional<std::vector<std::uint8_t>> get_page(std::string_view) const override {
+    return std::nullopt;
+  }
+  std::vector<std::pair<std::string_view, PageBytes>> iterate_pages() const override {
+    return {};
+  }
+  std::vector<ContentSecurityHash> page_hashes(std::string_view) const override { return {}; }
+};
+
+class FakeBackend final : public detail::Backend {
+ public:
+  bool runtime = true;
+  std::optional<std::filesystem::path> data_home;
+  detail::Failure window_failure;
+  detail::LoopHost* host = nullptr;
+  detail::WebViewSpec last_spec;
+
+  bool runtime_available() const override { return runtime; }
+  std::optional<std::filesystem::path> local_data_folder() const override { return data_home; }
+  detail::Failure create_window(const WindowDefinition& definition,
+                                const DefaultWindowIcon* icon) override {
+    note("create_window " + definition.label + (icon ? " with icon" : ""));
+    return window_failure;
+  }
+  detail::Failure create_webview(const std::string& label, detail::WebViewSpec spec) override {
+    note("create_webview " + label + " " + spec.start_url);
+    last_spec = std::move(spec);
+    return std::nullopt;
+  }
+  void show_missing_runtime_dialog() override { note("dialog"); }
+  void destroy_window(const std::string& label) override {
+    note("destroy_window " + label);
+    host->on_destroyed(label);
+  }
+  int run(detail::LoopHost& loop_host) override {
+    host = &loop_host;
+    loop_host.on_ready();
+    loop_host.on_close_requested("main");
+    return exit_code;
+  }
+  void quit(int code) override {
+    note("quit " + std::to_string(code));
+    exit_code = code;
+  }
+  void release_all() override { note("release_all"); }
+  int exit_code = -1;
+};
+
+class ShellCoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log = &log;
+    folder = std::filesystem::temp_directory_path() /
+             ("lumeta-core-" + std::to_string(std::random_device{}()));
+    auto fake = std::make_unique<FakeBackend>();
+    backend = fake.get();
+    backend->host = nullptr;
+    WindowDefinition main_window;
+    main_window.label = "main";
+    WindowDefinition later = main_window;
+    later.label = "later";
+    later.create = false;
+    ApplicationContext context{ShellConfig{},
+                               std::make_unique<FakeAssets>(),
+                               DefaultWindowIcon{1, 1, {1, 2, 3, 4}},
+                               std::nullopt,
+                               PackageIdentity{},
+                               CommandAuthority(PermissionCatalog{}, PermissionSet{}),
+                               std::nullopt};
+    context.config.identifier = "com.example.app";
+    context.config.app.windows = {main_window, later};
+    auto defaults = std::make_unique<Builder::Defaults>();
+    defaults->run_event_handler = [this](App&, RunEvent& event) {
+      static const char* names[] = {"ready", "close requested", "destroyed", "exit requested",
+                                    "exit"};
+      std::string line = std::string("event ") + names[static_cast<int>(event.kind)];
+      if (!event.window_label.empty()) line += " " + event.window_label;
+      if (event.exit_code) line += " " + std::to_string(*event.exit_code);
+      note(line);
+      if (event.kind == RunEventKind::kCloseRequested) event.prevent = keep_open;
+    };
+    auto owned =
+        std::make_unique<App::State>(std::move(context), std::move(defaults), std::move(fake));
+    state = owned.get();
+    app.emplace(App::State::wrap(std::move(owned)));
+    state->app = &*app;
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(folder);
+    g_log = nullptr;
+  }
+
+  std::vector<std::string> log;
+  std::filesystem::path folder;
+  FakeBackend* backend = nullptr;
+  bool keep_open = false;
+  App::State* state = nullptr;
+  std::optional<App> app;
+};
+
+TEST_F(ShellCoreTest, ReadyCreatesWindowsThenAssetsThenRaisesReady) {
+  backend->data_home = folder / "a" / "b";
+  state->on_ready();
+  const std::string origin(detail::local_origin());
+  EXPECT_THAT(log, ElementsAre("create_window main with icon", "create_webview main " + origin + "/",
+                               "assets set_up", "event ready"));
+  EXPECT_TRUE(state->setup_ran);
+  // The profile folder is the data folder joined with the identifier, created with its parents.
+  ASSERT_TRUE(backend->last_spec.data_folder);
+  EXPECT_EQ(*backend->last_spec.data_folder, folder / "a" / "b" / "com.example.app");
+  EXPECT_TRUE(std::filesystem::is_directory(*backend->last_spec.data_folder));
+  EXPECT_EQ(backend->last_spec.browser_arguments,
+            "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection");
+  EXPECT_THAT(backend->last_spec.bridge_script, HasSubstr(state->defaults->invoke_key.text()));
+}
+
+TEST_F(ShellCoreTest, ExistingProfileFolderIsKeptAndUnresolvableOneIsNotPassed) {
+  backend->data_home = folder;
+  std::filesystem::create_directories(folder / "com.example.app");
+  std::ofstream(folder / "com.example.app" / "kept") << "earlier run";
+  state->on_ready();
+  EXPECT_TRUE(std::filesystem::exists(folder / "com.example.app" / "kept"));
+
+  log.clear();
+  backend->data_home.reset();
+  state->create_window(state->context.config.app.windows[0]);
+  EXPECT_FALSE(backend->last_spec.data_folder.has_value());
+}
+
+TEST_F(ShellCoreTest, MissingRuntimeShowsDialogThenFails) {
+  backend->runtime = false;
+  try {
+    state->on_ready();
+    FAIL() << "no failure";
+  } catch (const FatalFailure& failure) {
+    EXPECT_EQ(failure.message(),
+              "Failed to setup app: runtime error: Could not find the webview runtime, make sure "
+              "it is installed");
+  }
+  EXPECT_THAT(log, ElementsAre("create_window main with icon", "dialog"));
+}
+
+TEST_F(ShellCoreTest, UncreatableProfileFolderFailsBeforeAnyDialog) {
+  backend->runtime = false;
+  backend->data_home = folder;
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "com.example.app") << "a file where the folder belongs";
+  try {
+    state->on_ready();
+    FAIL() << "no failure";
+  } catch (const FatalFailure& failure) {
+    EXPECT_THAT(failure.message(), ::testing::StartsWith("Failed to setup app: "));
+    EXPECT_THAT(failure.message(), HasSubstr("(os error "));
+  }
+  EXPECT_THAT(log, ElementsAre("create_window main with icon"));
+}
+
+TEST_F(ShellCoreTest, WindowThatCannotBeCreatedFails) {
+  backend->window_failure = "no display for the window";
+  try {
+    state->on_ready();
+    FAIL() << "no failure";
+  } catch (const FatalFailure& failure) {
+    EXPECT_EQ(failure.message(), "Failed to setup app: no display for the window");
+  }
+}
+
+TEST_F(ShellCoreTest, ClosingTheLastWindowExitsWithZeroAfterTheExitEvent) {
+  EXPECT_EQ(state->run_loop(), 0);
+  const std::string origin(detail::local_origin());
+  EXPECT_THAT(log, ElementsAre("create_window main with icon", "create_webview main " + origin + "/",
+                               "assets set_up", "event ready", "event close requested main",
+                               "destroy_window main", "event destroyed main",
+                               "event exit requested", "quit 0", "event exit 0", "release_all"));
+  EXPECT_TRUE(state->windows.empty());
+}
+
+TEST_F(ShellCoreTest, AnsweredCloseRequestKeepsTheWindow) {
+  keep_open = true;
+  state->run_loop();
+  EXPECT_THAT(log, ::testing::Not(::testing::Contains("destroy_window main")));
+  EXPECT_EQ(state->windows.count("main"), 1u);
+}
+
+TEST(StartAddress, FollowsTheStartPage) {
+  struct Case {
+    const char* page;
+    const char* address;
+  } cases[] = {{"index.html", "http://o.localhost/"},
+               {"/index.html", "http://o.localhost/"},
+               {"docs/a.html", "http://o.localhost/docs/a.html"},
+               {"https://example.com/x", "https://example.com/x"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(detail::start_address("http://o.localhost", c.page), c.address) << c.page;
+  }
+}
+
+}  // namespace
+}  // namespace platform
