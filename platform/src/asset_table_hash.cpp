@@ -8,8 +8,9 @@ namespace platform {
 KeyHash hash_table_key(std::string_view key, std::uint64_t hash_key) {
   siphash::Key sip_key{};
   for (int i = 0; i < 8; ++i) sip_key[8 + i] = static_cast<std::uint8_t>(hash_key >> (8 * i));
-  const auto hash = siphash::hash128(
-      sip_key, {reinterpret_cast<const std::uint8_t*>(key.data()), key.size()}, siphash::kSipHash13);
+  const auto hash =
+      siphash::hash128(sip_key, {reinterpret_cast<const std::uint8_t*>(key.data()), key.size()},
+                       siphash::kSipHash13);
   return {static_cast<std::uint32_t>(hash.first >> 32), static_cast<std::uint32_t>(hash.first),
           static_cast<std::uint32_t>(hash.second)};
 }

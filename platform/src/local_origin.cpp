@@ -76,6 +76,8 @@ LocalAnswer answer_local_request(const Assets& assets, std::string_view url,
   return answer(200, "OK", origin, type, std::move(found->page));
 }
 
-LocalAnswer bad_request_answer() { return {400, "Bad Request", {}, {}}; }
+LocalAnswer bad_request_answer() {
+  return {400, "Bad Request", {}, {}};
+}
 
 }  // namespace platform

@@ -41,7 +41,8 @@ const std::string_view* lookup(const ExtensionType (&table)[N], std::string_view
 // The part after the last '.', or the whole path without one, in lower case.
 std::string lowered_extension(std::string_view request_path) {
   const std::size_t dot = request_path.rfind('.');
-  std::string extension(dot == std::string_view::npos ? request_path : request_path.substr(dot + 1));
+  std::string extension(dot == std::string_view::npos ? request_path
+                                                      : request_path.substr(dot + 1));
   for (char& c : extension) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }

@@ -11,7 +11,9 @@ std::uint64_t load_le64(const std::uint8_t* p, std::size_t n) {
   return value;
 }
 
-constexpr std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+constexpr std::uint64_t rotl(std::uint64_t x, int b) {
+  return (x << b) | (x >> (64 - b));
+}
 
 struct State {
   std::uint64_t v0, v1, v2, v3;
@@ -56,8 +58,8 @@ State absorb(const Key& key, std::span<const std::uint8_t> message, int c, bool 
     s.rounds(c);
     s.v0 ^= m;
   }
-  const std::uint64_t last =
-      (std::uint64_t{message.size()} << 56) | load_le64(message.data() + full, message.size() - full);
+  const std::uint64_t last = (std::uint64_t{message.size()} << 56) |
+                             load_le64(message.data() + full, message.size() - full);
   s.v3 ^= last;
   s.rounds(c);
   s.v0 ^= last;

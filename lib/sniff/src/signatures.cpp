@@ -53,7 +53,11 @@ constexpr std::array kSignatures{
     Signature{0, "PK\x05\x06"sv, {}, "application/zip"},
     Signature{0, "\x1f\x8b\x08"sv, {}, "application/gzip"},
     Signature{0, "BZh"sv, {}, "application/x-bzip2"},
-    Signature{0, "\xfd" "7zXZ\x00"sv, {}, "application/x-xz"},
+    Signature{0,
+              "\xfd"
+              "7zXZ\x00"sv,
+              {},
+              "application/x-xz"},
     Signature{0, "7z\xbc\xaf\x27\x1c"sv, {}, "application/x-7z-compressed"},
     Signature{0, "Rar!\x1a\x07"sv, {}, "application/vnd.rar"},
     Signature{0, "\x28\xb5\x2f\xfd"sv, {}, "application/zstd"},
@@ -65,13 +69,23 @@ constexpr std::array kSignatures{
     Signature{0, "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"sv, {}, "application/x-ole-storage"},
     // Executables.
     Signature{0, "MZ"sv, {}, "application/vnd.microsoft.portable-executable"},
-    Signature{0, "\x7f" "ELF"sv, {}, "application/x-elf"},
-    Signature{0, "\x00" "asm"sv, {}, "application/wasm"},
+    Signature{0,
+              "\x7f"
+              "ELF"sv,
+              {},
+              "application/x-elf"},
+    Signature{0,
+              "\x00"
+              "asm"sv,
+              {},
+              "application/wasm"},
     Signature{0, "\xcf\xfa\xed\xfe"sv, {}, "application/x-mach-binary"},
 };
 
 }  // namespace
 
-std::span<const Signature> binary_signatures() { return kSignatures; }
+std::span<const Signature> binary_signatures() {
+  return kSignatures;
+}
 
 }  // namespace sniff

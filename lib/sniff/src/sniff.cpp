@@ -21,7 +21,9 @@ bool is_leading_space(std::uint8_t c) {
   return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
 
-std::uint8_t to_upper(std::uint8_t c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+std::uint8_t to_upper(std::uint8_t c) {
+  return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
+}
 
 enum class Case { kExact, kFolded };
 
@@ -37,9 +39,23 @@ bool starts_with(std::span<const std::uint8_t> body, std::size_t at, std::string
   return true;
 }
 
-constexpr std::array<std::string_view, 17> kHtmlOpenings{
-    "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1",    "<DIV",  "<FONT", "<TABLE",
-    "<A",             "<STYLE", "<TITLE", "<B",    "<BODY",   "<BR", "<P", "<!--"};
+constexpr std::array<std::string_view, 17> kHtmlOpenings{"<!DOCTYPE HTML",
+                                                         "<HTML",
+                                                         "<HEAD",
+                                                         "<SCRIPT",
+                                                         "<IFRAME",
+                                                         "<H1",
+                                                         "<DIV",
+                                                         "<FONT",
+                                                         "<TABLE",
+                                                         "<A",
+                                                         "<STYLE",
+                                                         "<TITLE",
+                                                         "<B",
+                                                         "<BODY",
+                                                         "<BR",
+                                                         "<P",
+                                                         "<!--"};
 
 bool is_html(std::span<const std::uint8_t> body, std::size_t at) {
   for (std::string_view opening : kHtmlOpenings) {

@@ -14,7 +14,7 @@ namespace platform {
 
 struct LocalAnswer {
   int status;
-  std::string reason;  // reason phrase
+  std::string reason;                                        // reason phrase
   std::vector<std::pair<std::string, std::string>> headers;  // in order
   std::vector<std::uint8_t> body;
 };

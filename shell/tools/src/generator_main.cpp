@@ -39,8 +39,8 @@ std::vector<std::uint8_t> compress(const std::string& text) {
   std::vector<std::uint8_t> stream(BrotliEncoderMaxCompressedSize(text.size()));
   std::size_t size = stream.size();
   if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
-                             text.size(), reinterpret_cast<const std::uint8_t*>(text.data()),
-                             &size, stream.data())) {
+                             text.size(), reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                             stream.data())) {
     throw std::runtime_error("compression failed");
   }
   stream.resize(size);

@@ -62,10 +62,13 @@ std::string table_source(const std::vector<StoredPage>& pages, const PerfectHash
     entries = "kEntries";
   }
   const std::string key = hex64(layout.hash_key);
-  out += "\n}  // namespace\n\n"
-         "platform::AssetTable lumeta::asset_record() {\n"
-         "  return {{" + pairs + ", " + entries + ", " + key + "}, {}, {{}, {}, " + key + "}};\n"
-         "}\n";
+  out +=
+      "\n}  // namespace\n\n"
+      "platform::AssetTable lumeta::asset_record() {\n"
+      "  return {{" +
+      pairs + ", " + entries + ", " + key + "}, {}, {{}, {}, " + key +
+      "}};\n"
+      "}\n";
   return out;
 }
 

@@ -39,8 +39,7 @@ std::vector<std::uint8_t> row(const std::uint8_t (&digest)[N]) {
 TEST(SipHash, PublishedReferenceDigests) {
   const auto key = reference_key();
   EXPECT_EQ(siphash::hash64(key, {}, siphash::kSipHash24), 0x726fdb47dd0e0e31ULL);
-  EXPECT_EQ(siphash::hash64(key, counting_message(15), siphash::kSipHash24),
-            0xa129ca6149be45e5ULL);
+  EXPECT_EQ(siphash::hash64(key, counting_message(15), siphash::kSipHash24), 0xa129ca6149be45e5ULL);
   const auto wide = siphash::hash128(key, {}, siphash::kSipHash24);
   EXPECT_EQ(le_bytes({wide.first, wide.second}),
             (std::vector<std::uint8_t>{0xa3, 0x81, 0x7f, 0x04, 0xba, 0x25, 0xa8, 0xe6, 0x6d, 0xf6,

@@ -12,8 +12,7 @@ namespace {
 using namespace std::string_literals;
 
 std::optional<std::string_view> sniff_text(const std::string& body) {
-  return sniff::content_type(
-      {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()});
+  return sniff::content_type({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()});
 }
 
 struct Case {
@@ -40,12 +39,12 @@ TEST(Sniff, HtmlOpeningsNeedSpaceOrCloseAfterThem) {
       {"<TITLE>x</TITLE>", "text/html"},
       {"<h1>", "text/html"},
       {"<iframe ", "text/html"},
-      {"<!doctype htmlx", std::nullopt},   // the opening must end in ' ' or '>'
+      {"<!doctype htmlx", std::nullopt},  // the opening must end in ' ' or '>'
       {"<bx>", std::nullopt},
       {"<!---->", std::nullopt},
-      {"<p", std::nullopt},                // nothing after the opening
-      {"\v<p>", std::nullopt},             // vertical tab is not leading space
-      {"\xef\xbb\xbf<p>", std::nullopt},   // nor is a byte order mark
+      {"<p", std::nullopt},               // nothing after the opening
+      {"\v<p>", std::nullopt},            // vertical tab is not leading space
+      {"\xef\xbb\xbf<p>", std::nullopt},  // nor is a byte order mark
       {"<h2>", std::nullopt},
       {"", std::nullopt},
       {"plain words", std::nullopt},
@@ -71,12 +70,20 @@ TEST(Sniff, BinarySignatures) {
       {"GIF89a", "image/gif"},
       {"RIFF\x10\x20\x30\x40WEBPVP8 ", "image/webp"},
       {"RIFF\x10\x20\x30\x40WAVEfmt ", "audio/wav"},
-      {"RIFF\x10\x20\x30\x40" "AVI LIST", "video/x-msvideo"},
+      {"RIFF\x10\x20\x30\x40"
+       "AVI LIST",
+       "video/x-msvideo"},
       {"RIFF\x10\x20\x30\x40XXXX", std::nullopt},
       {"\0\0\1\0\1\0"s, "image/vnd.microsoft.icon"},
-      {"\0\0\0\x1c" "ftypavif"s, "image/avif"},
-      {"\0\0\0\x1c" "ftypM4A "s, "audio/mp4"},
-      {"\0\0\0\x18" "ftypisom"s, "video/mp4"},
+      {"\0\0\0\x1c"
+       "ftypavif"s,
+       "image/avif"},
+      {"\0\0\0\x1c"
+       "ftypM4A "s,
+       "audio/mp4"},
+      {"\0\0\0\x18"
+       "ftypisom"s,
+       "video/mp4"},
       {"ID3\x04", "audio/mpeg"},
       {"OggS\0"s, "audio/ogg"},
       {"\x1a\x45\xdf\xa3", "video/webm"},
@@ -88,7 +95,9 @@ TEST(Sniff, BinarySignatures) {
       {"%PDF-1.7", "application/pdf"},
       {"{\\rtf1", "application/rtf"},
       {"MZ\x90\0"s, "application/vnd.microsoft.portable-executable"},
-      {"\x7f" "ELF\x02", "application/x-elf"},
+      {"\x7f"
+       "ELF\x02",
+       "application/x-elf"},
       {"\0asm\1\0\0\0"s, "application/wasm"},
       {"\x89PNG", std::nullopt},  // a signature cut short does not match
   });
