@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""The Linux program with its online home on a loopback server: probe, hand-over, failure, retry,
+and a sign-in that survives a restart.
+
+usage: test_start_page.py <program built with the loopback online home> <port>
+"""
+import http.server
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+import x11  # noqa: E402
+
+PROGRAM, PORT = sys.argv[1], int(sys.argv[2])
+TITLE = "露米塔"
+BUTTON_RGB = (0xF2, 0xA6, 0x5A)
+
+
+class OnlineHome:
+    """A loopback stand-in for the online home that records every request."""
+
+    def __init__(self):
+        self.requests = []
+        self.lock = threading.Lock()
+        home = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                with home.lock:
+                    home.requests.append((self.path, dict(self.headers.items())))
+                body = f"<!doctype html><title>online home</title><p>home".encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(body)))
+                if "text/html" in self.headers.get("Accept", ""):
+                    self.send_header("Set-Cookie", "session=signed-in; Max-Age=86400; Path=/")
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+    def seen(self):
+        with self.lock:
+            return list(self.requests)
+
+
+def is_navigation(headers):
+    return "text/html" in headers.get("Accept", "")
+
+
+class StartPageTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.env = {"HOME": self.tmp.name, "XDG_DATA_HOME": os.path.join(self.tmp.name, "data"),
+                    "XDG_CACHE_HOME": os.path.join(self.tmp.name, "cache"),
+                    "no_proxy": "127.0.0.1", "NO_PROXY": "127.0.0.1"}
+        self.x = x11.Display()
+        self.home = None
+        self.proc = None
+
+    def tearDown(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        if self.home:
+            self.home.stop()
+        self.x.close()
+        self.tmp.cleanup()
+
+    def run_program(self):
+        self.proc = x11.start([PROGRAM], self.env)
+        return self.x.wait_for_window(TITLE, pid=self.proc.pid)
+
+    def close_program(self, window):
+        self.x.request_close(window)
+        _, err = self.proc.communicate(timeout=60)
+        self.assertEqual(self.proc.returncode, 0, err.decode())
+
+    def wait_for_hand_over(self, after=0):
+        """Waits until the online home has been navigated to (after the first `after` requests)."""
+        x11.wait_for(lambda: any(is_navigation(h) for _, h in self.home.seen()[after:]),
+                     what="the navigation to the online home")
+
+    def button_centre(self, window):
+        """The retry button's centre in window coordinates, if it is shown."""
+        g = window.get_geometry()
+        image = window.get_image(0, 0, g.width, g.height, 2, 0xFFFFFFFF)  # ZPixmap
+        data, xs, ys = image.data, [], []
+        stride = len(data) // g.height
+        for y in range(0, g.height, 2):
+            row = y * stride
+            for x in range(0, g.width, 2):
+                b, gr, r = data[row + 4 * x], data[row + 4 * x + 1], data[row + 4 * x + 2]
+                if abs(r - BUTTON_RGB[0]) < 6 and abs(gr - BUTTON_RGB[1]) < 6 and \
+                        abs(b - BUTTON_RGB[2]) < 6:
+                    xs.append(x)
+                    ys.append(y)
+        if len(xs) < 50:
+            return None
+        return ((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
+
+    def test_probe_then_navigation_and_sign_in_survives_restart(self):
+        self.home = OnlineHome()
+        window = self.run_program()
+        self.wait_for_hand_over()
+        requests = self.home.seen()
+        self.assertGreaterEqual(len(requests), 2, requests)
+        (probe_path, probe), (nav_path, navigation) = requests[0], requests[1]
+        self.assertEqual((probe_path, nav_path), ("/app/", "/app/"))
+        self.assertFalse(is_navigation(probe), probe)
+        self.assertTrue(is_navigation(navigation), navigation)
+        self.assertNotIn("Cookie", probe)
+        self.assertIn("no-cache", probe.get("Cache-Control", "") + probe.get("Pragma", ""))
+        self.close_program(window)
+
+        # The cookie that the online home set is sent again after a restart.
+        before = len(self.home.seen())
+        window = self.run_program()
+        self.wait_for_hand_over(before)
+        navigations = [h for _, h in self.home.seen()[before:] if is_navigation(h)]
+        self.assertTrue(navigations)
+        self.assertIn("session=signed-in", navigations[0].get("Cookie", ""))
+        self.close_program(window)
+
+    def test_unreachable_home_shows_failure_and_retry_hands_over(self):
+        window = self.run_program()
+        centre = x11.wait_for(lambda: self.button_centre(window), what="the retry button shown")
+        self.home = OnlineHome()
+        pos = window.translate_coords(self.x.root, 0, 0)
+        subprocess.run(["xdotool", "mousemove", str(centre[0] - pos.x), str(centre[1] - pos.y),
+                        "click", "1"], check=True)
+        self.wait_for_hand_over()
+        requests = self.home.seen()
+        self.assertFalse(is_navigation(requests[0][1]), requests)
+        self.assertTrue(any(is_navigation(h) for _, h in requests[1:]), requests)
+        self.close_program(window)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
