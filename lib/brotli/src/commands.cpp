@@ -35,8 +35,8 @@ int copy_dictionary_word(std::uint8_t* dst, std::size_t room, std::uint32_t inde
   const std::uint32_t word = index & ((1u << count_bits) - 1);
   const std::uint32_t transform = index >> count_bits;
   if (transform >= kTransformCount) return -1;
-  const std::span<const std::uint8_t> bytes(kDictionaryData + kWordOffsets[length] + word * length,
-                                            length);
+  const std::span<const std::uint8_t> bytes(
+      dictionary_bytes().data() + kWordOffsets[length] + word * length, length);
   std::uint8_t transformed[kMaxTransformedLength];
   const unsigned written = transform_word(bytes, transform, transformed);
   if (written > room) return -1;

@@ -12,10 +12,11 @@ constexpr std::array<std::uint8_t, 128> kUtf8AsciiClass = {
     52, 52, 52, 24, 12, 28, 12, 12, 12, 56, 60, 60, 60, 56, 60, 60, 60, 56, 60, 60, 60, 60,
     60, 56, 60, 60, 60, 60, 60, 56, 60, 60, 60, 60, 60, 24, 12, 28, 12, 0};
 
-// UTF-8 mode, the byte before the previous one: 0 control, continuation or space; 1 punctuation;
-// 2 digit, upper case or lead byte; 3 lower case.
+// UTF-8 mode, the byte before the previous one: 0 for control, space, a continuation byte or
+// the lead byte of a two-byte sequence (whose character is complete); 1 for punctuation; 2 for
+// a digit, an upper-case letter or the lead byte of a longer sequence; 3 for lower case.
 constexpr std::uint8_t utf8_second(unsigned byte) {
-  if (byte >= 0xc0) return 2;
+  if (byte >= 0xe0) return 2;
   if (byte >= 0x80 || byte <= 0x20 || byte == 0x7f) return 0;
   if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z')) return 2;
   if (byte >= 'a' && byte <= 'z') return 3;

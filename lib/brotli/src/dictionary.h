@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace brotli {
 
@@ -11,8 +12,8 @@ inline constexpr std::size_t kDictionarySize = 122784;
 inline constexpr int kMinWordLength = 4;
 inline constexpr int kMaxWordLength = 24;
 
-// The bytes, embedded from data/dictionary.bin.
-extern const std::uint8_t kDictionaryData[kDictionarySize];
+// The bytes (kDictionarySize of them), embedded from data/dictionary.bin.
+std::span<const std::uint8_t> dictionary_bytes();
 
 // log2 of the number of words of each length (0 where no word has that length).
 inline constexpr std::array<std::uint8_t, kMaxWordLength + 1> kWordCountBits = {
