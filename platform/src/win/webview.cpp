@@ -1,0 +1,189 @@
+#include "win/webview.h"
+
+#include <shlwapi.h>
+
+#include <climits>
+#include <utility>
+
+#include "platform/failure.h"
+#include "win/com_object.h"
+#include "win/environment_options.h"
+#include "win/wide_text.h"
+
+namespace platform::win {
+
+std::string webview_creation_error(HRESULT hr) {
+  return "runtime error: failed to create webview: " + hresult_description(hr);
+}
+
+struct WebView::State {
+  HWND parent;
+  detail::WebViewSpec spec;
+  CallbackBoundary& boundary;
+  ComRef<ICoreWebView2Environment> environment;
+  ComRef<ICoreWebView2Controller> controller;
+  ComRef<ICoreWebView2> web_view;
+  ComRef<ICoreWebView2ExecuteScriptCompletedHandler> script_done;
+
+  State(HWND parent_in, detail::WebViewSpec spec_in, CallbackBoundary& boundary_in)
+      : parent(parent_in), spec(std::move(spec_in)), boundary(boundary_in) {}
+
+  [[noreturn]] static void fail(HRESULT hr) {
+    fatal("Failed to setup app: " + webview_creation_error(hr));
+  }
+  static void check(HRESULT hr) {
+    if (FAILED(hr)) fail(hr);
+  }
+
+  void environment_created(HRESULT hr, ICoreWebView2Environment* created,
+                           const std::weak_ptr<State>& self);
+  void controller_created(HRESULT hr, ICoreWebView2Controller* created,
+                          const std::weak_ptr<State>& self);
+  void script_added(HRESULT hr);
+  void answer_request(ICoreWebView2WebResourceRequestedEventArgs* args);
+  void message_received(ICoreWebView2WebMessageReceivedEventArgs* args);
+};
+
+namespace {
+
+// A handler that forwards to the web view's state while it lives, inside the callback
+// boundary; completions for a web view that was closed meanwhile are dropped.
+template <class Interface, class Fn>
+ComRef<Interface> state_handler(const std::weak_ptr<WebView::State>& weak, Fn fn) {
+  return make_handler<Interface>([weak, fn](auto... args) -> HRESULT {
+    if (auto state = weak.lock()) {
+      state->boundary.guarded([&] { fn(*state, args...); });
+    }
+    return S_OK;
+  });
+}
+
+}  // namespace
+
+void WebView::State::environment_created(HRESULT hr, ICoreWebView2Environment* created,
+                                         const std::weak_ptr<State>& self) {
+  if (FAILED(hr) || !created) fail(FAILED(hr) ? hr : E_UNEXPECTED);
+  environment = ComRef<ICoreWebView2Environment>::share(created);
+  auto handler = state_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      self, [self](State& state, HRESULT result, ICoreWebView2Controller* controller) {
+        state.controller_created(result, controller, self);
+      });
+  check(environment->CreateCoreWebView2Controller(parent, handler.get()));
+}
+
+void WebView::State::controller_created(HRESULT hr, ICoreWebView2Controller* created,
+                                        const std::weak_ptr<State>& self) {
+  if (FAILED(hr) || !created) fail(FAILED(hr) ? hr : E_UNEXPECTED);
+  controller = ComRef<ICoreWebView2Controller>::share(created);
+  check(controller->get_CoreWebView2(web_view.put()));
+  if (!web_view) fail(E_UNEXPECTED);
+
+  RECT bounds{};
+  GetClientRect(parent, &bounds);
+  check(controller->put_Bounds(bounds));
+  check(controller->put_IsVisible(TRUE));
+
+  EventRegistrationToken token{};
+  auto on_request = state_handler<ICoreWebView2WebResourceRequestedEventHandler>(
+      self, [](State& state, ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+        state.answer_request(args);
+      });
+  check(web_view->add_WebResourceRequested(on_request.get(), &token));
+  const std::wstring filter = to_wide(std::string(detail::local_origin()) + "/*");
+  check(web_view->AddWebResourceRequestedFilter(filter.c_str(), kWebResourceContextAll));
+
+  auto on_message = state_handler<ICoreWebView2WebMessageReceivedEventHandler>(
+      self, [](State& state, ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+        state.message_received(args);
+      });
+  check(web_view->add_WebMessageReceived(on_message.get(), &token));
+
+  script_done = make_handler<ICoreWebView2ExecuteScriptCompletedHandler>(
+      [](HRESULT, LPCWSTR) -> HRESULT { return S_OK; });
+
+  // The bridge is in place before the first document: navigation starts once it is added.
+  auto on_added = state_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+      self, [](State& state, HRESULT result, LPCWSTR) { state.script_added(result); });
+  check(web_view->AddScriptToExecuteOnDocumentCreated(to_wide(spec.bridge_script).c_str(),
+                                                      on_added.get()));
+  if (GetFocus() == parent) controller->MoveFocus(kMoveFocusReasonProgrammatic);
+}
+
+void WebView::State::script_added(HRESULT hr) {
+  check(hr);
+  check(web_view->Navigate(to_wide(spec.start_url).c_str()));
+}
+
+void WebView::State::answer_request(ICoreWebView2WebResourceRequestedEventArgs* args) {
+  ComRef<ICoreWebView2WebResourceRequest> request;
+  CoTaskText uri;
+  if (!args || FAILED(args->get_Request(request.put())) || !request ||
+      FAILED(request->get_Uri(uri.put())) || !uri.get()) {
+    return;
+  }
+  const LocalAnswer answer = spec.answer_local(uri.utf8());
+  if (answer.body.size() > UINT_MAX) return;
+
+  std::string headers;
+  for (const auto& [name, value] : answer.headers) {
+    if (!headers.empty()) headers += "\r\n";
+    headers.append(name).append(": ").append(value);
+  }
+  auto content = ComRef<IStream>::adopt(
+      SHCreateMemStream(answer.body.data(), static_cast<UINT>(answer.body.size())));
+  if (!content) return;
+  ComRef<ICoreWebView2WebResourceResponse> response;
+  if (FAILED(environment->CreateWebResourceResponse(content.get(), answer.status,
+                                                    to_wide(answer.reason).c_str(),
+                                                    to_wide(headers).c_str(), response.put()))) {
+    return;
+  }
+  args->put_Response(response.get());
+}
+
+void WebView::State::message_received(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  CoTaskText message;
+  if (!args || FAILED(args->TryGetWebMessageAsString(message.put())) || !message.get()) return;
+  CoTaskText source;
+  if (FAILED(args->get_Source(source.put()))) return;
+  if (auto script = spec.on_message(message.utf8(), source.utf8())) {
+    web_view->ExecuteScript(to_wide(*script).c_str(), script_done.get());
+  }
+}
+
+WebView::WebView(HWND parent, detail::WebViewSpec spec, CallbackBoundary& boundary)
+    : state_(std::make_shared<State>(parent, std::move(spec), boundary)) {}
+
+WebView::~WebView() {
+  if (state_->controller) state_->controller->Close();
+}
+
+detail::Failure WebView::start(const WebView2Loader& loader) {
+  const CreateEnvironmentWithOptionsFn create = loader.create_environment();
+  if (!create) return webview_creation_error(HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
+  const std::weak_ptr<State> self = state_;
+  auto handler = state_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+      self, [self](State& state, HRESULT result, ICoreWebView2Environment* environment) {
+        state.environment_created(result, environment, self);
+      });
+  auto options = make_environment_options(state_->spec.browser_arguments);
+  std::wstring folder;
+  if (state_->spec.data_folder) folder = state_->spec.data_folder->wstring();
+  const HRESULT hr = create(nullptr, state_->spec.data_folder ? folder.c_str() : nullptr,
+                            options.get(), handler.get());
+  if (FAILED(hr)) return webview_creation_error(hr);
+  return std::nullopt;
+}
+
+void WebView::fit_to_parent() {
+  if (!state_->controller) return;
+  RECT bounds{};
+  GetClientRect(state_->parent, &bounds);
+  state_->controller->put_Bounds(bounds);
+}
+
+void WebView::focus() {
+  if (state_->controller) state_->controller->MoveFocus(kMoveFocusReasonProgrammatic);
+}
+
+}  // namespace platform::win

@@ -1,0 +1,41 @@
+// A WebView2 web view filling its parent window. Creation completes asynchronously inside the
+// event loop; a failure there is a fatal failure raised through the callback boundary.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "backend.h"
+#include "win/callback_boundary.h"
+#include "win/webview2_loader.h"
+
+namespace platform::win {
+
+class WebView {
+ public:
+  WebView(HWND parent, detail::WebViewSpec spec, CallbackBoundary& boundary);
+  WebView(const WebView&) = delete;
+  WebView& operator=(const WebView&) = delete;
+  // Closes the web view; completions that arrive later are dropped.
+  ~WebView();
+
+  // Starts creating the environment with the spec's profile folder and browser arguments.
+  // Returns the error's description when the loader refuses at once.
+  detail::Failure start(const WebView2Loader& loader);
+  // Makes the web view cover the parent's client area.
+  void fit_to_parent();
+  // Moves the keyboard focus into the web view.
+  void focus();
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+// "runtime error: failed to create webview: " and the runtime's description of `hr`.
+std::string webview_creation_error(HRESULT hr);
+
+}  // namespace platform::win
