@@ -19,13 +19,13 @@ void write_stderr_line(std::string_view line) {
   detail::write_stderr(text.data(), text.size());
 }
 
-void write_failure_report(std::string_view message, const std::source_location& where) {
+void write_failure_report(std::string_view message, SourceLocation where) {
   const ThreadHandle& thread = current_thread();
   std::string report = "\nthread '";
   report += thread.name.empty() ? std::string("<unnamed>") : thread.name;
   report += "' (" + std::to_string(thread.id) + ") failed at ";
-  report += where.file_name();
-  report += ':' + std::to_string(where.line()) + ':' + std::to_string(where.column()) + ":\n";
+  report += where.file;
+  report += ':' + std::to_string(where.line) + ':' + std::to_string(where.column) + ":\n";
   report += message;
   report += '\n';
   if (!g_reported.exchange(true)) {
@@ -36,7 +36,7 @@ void write_failure_report(std::string_view message, const std::source_location& 
   detail::write_stderr(report.data(), report.size());
 }
 
-void fatal(std::string_view message, std::source_location where) {
+void fatal(std::string_view message, SourceLocation where) {
   write_failure_report(message, where);
   throw FatalFailure(std::string(message));
 }

@@ -37,7 +37,7 @@ void context_thread_main(void* raw) {
   } catch (const platform::FatalFailure&) {
     work->slot->value = Failed{};  // reported where it happened
   } catch (const std::exception& error) {
-    platform::write_failure_report(error.what(), std::source_location::current());
+    platform::write_failure_report(error.what());
     work->slot->value = Failed{};
   }
 }

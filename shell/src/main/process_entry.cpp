@@ -1,7 +1,6 @@
 #include "main/process_entry.h"
 
 #include <exception>
-#include <source_location>
 #include <string>
 
 #include "main/run_shell.h"
@@ -17,7 +16,7 @@ int process_entry(const ContextSeams& seams) {
   } catch (const platform::FatalFailure&) {
     // Already reported where it happened; everything owned has been released on the way here.
   } catch (const std::exception& error) {
-    platform::write_failure_report(error.what(), std::source_location::current());
+    platform::write_failure_report(error.what());
   }
   return platform::kFatalExitStatus;
 }
