@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""lumeta.exe under Wine without a usable WebView2 runtime: the missing-runtime dialog, read back
+and dismissed, then status 101 with the runtime error; and a profile folder that cannot be
+created, which fails before any dialog.
+
+usage: test_missing_runtime.py <lumeta.exe> <stand-in WebView2Loader.dll> <dialog_probe.exe>
+                               <work folder>
+"""
+import json
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+import wine_program  # noqa: E402
+from wine_program import WINE, Run, dos_path, x11  # noqa: E402
+
+PROGRAM, LOADER, PROBE, WORK = sys.argv[1:5]
+IDENTIFIER = "com.kestrum.lumeta.desktop"
+MISSING_RUNTIME = ("Failed to setup app: runtime error: Could not find the webview runtime, "
+                   "make sure it is installed")
+LINK = "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"
+CONTENT = ("Could not find the WebView2 Runtime.\n\n"
+           f'Make sure it is installed or download it from <A href="{LINK}">{LINK}</A>\n\n'
+           "You may have it installed on another user account, but it is not available for "
+           "this one.\n")
+
+
+def failure_messages(stderr):
+    """The message line of each failure report."""
+    lines = stderr.splitlines()
+    return [lines[i + 1] for i, line in enumerate(lines[:-1]) if " failed at " in line]
+
+
+class MissingRuntimeTest(unittest.TestCase):
+    def setUp(self):
+        self.x = x11.Display()
+
+    def tearDown(self):
+        self.x.close()
+
+    def probe(self, run):
+        result = subprocess.run([WINE, PROBE, dos_path(run.exe)], env=run.env,
+                                capture_output=True, timeout=wine_program.DEADLINE)
+        self.assertEqual(result.returncode, 0, "no dialog of this run found by the probe")
+        return json.loads(result.stdout.decode("utf-8"))
+
+    def test_dialog_stays_until_dismissed_then_status_101(self):
+        env = wine_program.wine_env()
+        cases = (
+            # No loader beside the program; dismissed with the keyboard.
+            ("no loader", None, {}, "key"),
+            # A loader that finds no runtime; dismissed as a window manager closes windows.
+            ("no runtime", LOADER, {"LUMETA_FAKE_WEBVIEW2_FAIL": "version"}, "close"),
+        )
+        for name, loader, extra, dismiss in cases:
+            with self.subTest(name), Run(PROGRAM, WORK, loader, env, extra) as run:
+                dialog = run.wait_window(self.x, "Error")
+                shown = self.probe(run)
+                self.assertEqual(shown["texts"], [CONTENT, "OK"])
+                self.assertFalse(shown["owner"])
+                self.assertTrue(run.running(), "the program ended while its dialog was open")
+
+                if dismiss == "key":
+                    subprocess.run(["xdotool", "key", "--window", str(dialog.id), "Return"],
+                                   check=True, timeout=60)
+                else:
+                    self.x.request_close(dialog)
+                status, stderr = run.finish()
+                self.assertEqual(status, 101, stderr)
+                self.assertEqual(failure_messages(stderr), [MISSING_RUNTIME], stderr)
+                steps = [e["event"] for e in run.events()]
+                self.assertEqual(steps, ["version"] if loader else [])
+
+    def test_profile_folder_that_cannot_be_created_fails_before_the_dialog(self):
+        # A prefix of its own: a file in the way of the profile folder would break other runs.
+        env = wine_program.wine_env(os.path.join(WORK, "wineprefix"))
+        blocker = os.path.join(wine_program.local_app_data(env), IDENTIFIER)
+        if os.path.isdir(blocker):
+            os.rmdir(blocker)
+        with open(blocker, "w") as f:
+            f.write("not a folder\n")
+        # The program ends on its own: no dialog waits for the user.
+        with Run(PROGRAM, WORK, None, env) as run:
+            status, stderr = run.finish()
+        self.assertEqual(status, 101, stderr)
+        messages = failure_messages(stderr)
+        self.assertEqual(len(messages), 1, stderr)
+        self.assertTrue(messages[0].startswith("Failed to setup app: "), messages)
+        self.assertNotEqual(messages[0], MISSING_RUNTIME)
+        self.assertTrue(os.path.isfile(blocker))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)

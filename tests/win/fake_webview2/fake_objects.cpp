@@ -1,0 +1,390 @@
+#include "fake_objects.h"
+
+#include <objbase.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fake_log.h"
+#include "fake_queue.h"
+#include "win/wide_text.h"
+
+namespace fake_webview2 {
+
+using namespace platform::win;
+
+namespace {
+
+// Methods that the program does not call.
+#define FAKE_UNUSED(name, ...) \
+  HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) override { return E_NOTIMPL; }
+
+LPWSTR co_task_copy(const std::wstring& text) {
+  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  auto* out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+  if (out) std::memcpy(out, text.c_str(), bytes);
+  return out;
+}
+
+std::string read_all(IStream* stream) {
+  std::string bytes;
+  if (!stream) return bytes;
+  char buffer[4096];
+  ULONG got = 0;
+  while (SUCCEEDED(stream->Read(buffer, sizeof buffer, &got)) && got > 0) {
+    bytes.append(buffer, got);
+  }
+  return bytes;
+}
+
+class FakeResponse final : public ComObject<ICoreWebView2WebResourceResponse> {
+ public:
+  FakeResponse(std::string body, int status, std::wstring reason, std::wstring headers)
+      : body(std::move(body)), status(status), reason(std::move(reason)),
+        headers(std::move(headers)) {}
+  std::string body;
+  int status;
+  std::wstring reason;
+  std::wstring headers;
+};
+
+class FakeRequest final : public ComObject<ICoreWebView2WebResourceRequest> {
+ public:
+  explicit FakeRequest(std::wstring uri) : uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    *uri = co_task_copy(uri_);
+    return S_OK;
+  }
+
+ private:
+  std::wstring uri_;
+};
+
+class FakeRequestArgs final : public ComObject<ICoreWebView2WebResourceRequestedEventArgs> {
+ public:
+  explicit FakeRequestArgs(std::wstring uri)
+      : request_(ComRef<ICoreWebView2WebResourceRequest>::adopt(new FakeRequest(std::move(uri)))) {}
+  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
+    *request = request_.get();
+    request_->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) override {
+    *response = response_.get();
+    if (*response) (*response)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
+    response_ = ComRef<ICoreWebView2WebResourceResponse>::share(response);
+    return S_OK;
+  }
+  FakeResponse* response() const { return static_cast<FakeResponse*>(response_.get()); }
+
+ private:
+  ComRef<ICoreWebView2WebResourceRequest> request_;
+  ComRef<ICoreWebView2WebResourceResponse> response_;
+};
+
+class FakeMessageArgs final : public ComObject<ICoreWebView2WebMessageReceivedEventArgs> {
+ public:
+  FakeMessageArgs(std::wstring source, std::wstring text)
+      : source_(std::move(source)), text_(std::move(text)) {}
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
+    *source = co_task_copy(source_);
+    return S_OK;
+  }
+  FAKE_UNUSED(get_WebMessageAsJson, LPWSTR*)
+  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override {
+    *text = co_task_copy(text_);
+    return S_OK;
+  }
+
+ private:
+  std::wstring source_;
+  std::wstring text_;
+};
+
+class FakeWebView final : public ComObject<ICoreWebView2> {
+ public:
+  FAKE_UNUSED(get_Settings, IUnknown**)
+  FAKE_UNUSED(get_Source, LPWSTR*)
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+    log_event("navigate", {{"uri", json_text(uri)}});
+    ComRef<ICoreWebView2> self = ComRef<ICoreWebView2>::share(this);
+    std::wstring target = uri;
+    post([self, target] { static_cast<FakeWebView*>(self.get())->load(target); });
+    return S_OK;
+  }
+  FAKE_UNUSED(NavigateToString, LPCWSTR)
+  FAKE_UNUSED(add_NavigationStarting, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_NavigationStarting, EventRegistrationToken)
+  FAKE_UNUSED(add_ContentLoading, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_ContentLoading, EventRegistrationToken)
+  FAKE_UNUSED(add_SourceChanged, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_SourceChanged, EventRegistrationToken)
+  FAKE_UNUSED(add_HistoryChanged, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_HistoryChanged, EventRegistrationToken)
+  FAKE_UNUSED(add_NavigationCompleted, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_NavigationCompleted, EventRegistrationToken)
+  FAKE_UNUSED(add_FrameNavigationStarting, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_FrameNavigationStarting, EventRegistrationToken)
+  FAKE_UNUSED(add_FrameNavigationCompleted, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_FrameNavigationCompleted, EventRegistrationToken)
+  FAKE_UNUSED(add_ScriptDialogOpening, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_ScriptDialogOpening, EventRegistrationToken)
+  FAKE_UNUSED(add_PermissionRequested, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_PermissionRequested, EventRegistrationToken)
+  FAKE_UNUSED(add_ProcessFailed, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_ProcessFailed, EventRegistrationToken)
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script,
+      ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
+    log_event("add_script", {{"script", json_text(script)}});
+    script_ = to_utf8(script);
+    auto done =
+        ComRef<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(handler);
+    post([done] { done->Invoke(S_OK, L"script-1"); });
+    return S_OK;
+  }
+  FAKE_UNUSED(RemoveScriptToExecuteOnDocumentCreated, LPCWSTR)
+  HRESULT STDMETHODCALLTYPE ExecuteScript(
+      LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
+    log_event("execute_script", {{"script", json_text(script)}});
+    auto done = ComRef<ICoreWebView2ExecuteScriptCompletedHandler>::share(handler);
+    post([done] {
+      if (done) done->Invoke(S_OK, L"null");
+    });
+    return S_OK;
+  }
+  FAKE_UNUSED(CapturePreview, int, IStream*, IUnknown*)
+  FAKE_UNUSED(Reload)
+  FAKE_UNUSED(PostWebMessageAsJson, LPCWSTR)
+  FAKE_UNUSED(PostWebMessageAsString, LPCWSTR)
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
+      ICoreWebView2WebMessageReceivedEventHandler* handler,
+      EventRegistrationToken* token) override {
+    log_event("add_web_message_received", {});
+    on_message_ = ComRef<ICoreWebView2WebMessageReceivedEventHandler>::share(handler);
+    token->value = 2;
+    return S_OK;
+  }
+  FAKE_UNUSED(remove_WebMessageReceived, EventRegistrationToken)
+  FAKE_UNUSED(CallDevToolsProtocolMethod, LPCWSTR, LPCWSTR, IUnknown*)
+  FAKE_UNUSED(get_BrowserProcessId, UINT32*)
+  FAKE_UNUSED(get_CanGoBack, BOOL*)
+  FAKE_UNUSED(get_CanGoForward, BOOL*)
+  FAKE_UNUSED(GoBack)
+  FAKE_UNUSED(GoForward)
+  FAKE_UNUSED(GetDevToolsProtocolEventReceiver, LPCWSTR, IUnknown**)
+  FAKE_UNUSED(Stop)
+  FAKE_UNUSED(add_NewWindowRequested, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_NewWindowRequested, EventRegistrationToken)
+  FAKE_UNUSED(add_DocumentTitleChanged, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_DocumentTitleChanged, EventRegistrationToken)
+  FAKE_UNUSED(get_DocumentTitle, LPWSTR*)
+  FAKE_UNUSED(AddHostObjectToScript, LPCWSTR, VARIANT*)
+  FAKE_UNUSED(RemoveHostObjectFromScript, LPCWSTR)
+  FAKE_UNUSED(OpenDevToolsWindow)
+  FAKE_UNUSED(add_ContainsFullScreenElementChanged, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_ContainsFullScreenElementChanged, EventRegistrationToken)
+  FAKE_UNUSED(get_ContainsFullScreenElement, BOOL*)
+  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
+      ICoreWebView2WebResourceRequestedEventHandler* handler,
+      EventRegistrationToken* token) override {
+    log_event("add_web_resource_requested", {});
+    on_request_ = ComRef<ICoreWebView2WebResourceRequestedEventHandler>::share(handler);
+    token->value = 1;
+    return S_OK;
+  }
+  FAKE_UNUSED(remove_WebResourceRequested, EventRegistrationToken)
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
+                                                          WebResourceContext context) override {
+    log_event("add_filter", {{"uri", json_text(uri)}, {"context", json_number(context)}});
+    filters_.push_back(uri);
+    return S_OK;
+  }
+
+  // Releases the handlers, as the runtime does when its controller closes.
+  void close() {
+    on_request_.reset();
+    on_message_.reset();
+  }
+
+ private:
+  bool filtered(const std::wstring& uri) const {
+    for (const std::wstring& filter : filters_) {
+      const std::wstring prefix = filter.substr(0, filter.find(L'*'));
+      if (uri.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
+  }
+
+  // The bridge's key, as the added script spells it (var KEY = '...').
+  std::string bridge_key() const {
+    const std::string marker = "var KEY = '";
+    const size_t at = script_.find(marker);
+    if (at == std::string::npos) return {};
+    const size_t start = at + marker.size();
+    return script_.substr(start, script_.find('\'', start) - start);
+  }
+
+  // Asks the program for the navigated address when a filter covers it, then delivers the web
+  // messages that LUMETA_FAKE_WEBVIEW2_MESSAGE lists (one per line; "@KEY@" stands for the
+  // bridge's key), as if the page had posted them.
+  void load(const std::wstring& uri) {
+    if (on_request_ && filtered(uri)) {
+      auto args = ComRef<FakeRequestArgs>::adopt(new FakeRequestArgs(uri));
+      on_request_->Invoke(this, args.get());
+      if (FakeResponse* response = args->response()) {
+        log_event("response", {{"uri", json_text(uri.c_str())},
+                               {"status", json_number(response->status)},
+                               {"reason", json_text(response->reason.c_str())},
+                               {"headers", json_text(response->headers.c_str())},
+                               {"body_length", json_number(static_cast<long long>(response->body.size()))},
+                               {"body_head", json_text(response->body.substr(0, 64))}});
+      } else {
+        log_event("no_response", {{"uri", json_text(uri.c_str())}});
+      }
+    }
+    const std::string messages = setting(L"LUMETA_FAKE_WEBVIEW2_MESSAGE");
+    size_t start = 0;
+    while (on_message_ && start < messages.size()) {
+      size_t end = messages.find('\n', start);
+      if (end == std::string::npos) end = messages.size();
+      std::string message = messages.substr(start, end - start);
+      start = end + 1;
+      if (const size_t key = message.find("@KEY@"); key != std::string::npos) {
+        message.replace(key, 5, bridge_key());
+      }
+      auto args = ComRef<FakeMessageArgs>::adopt(new FakeMessageArgs(uri, to_wide(message)));
+      on_message_->Invoke(this, args.get());
+      log_event("message_delivered", {{"message", json_text(message)}});
+    }
+  }
+
+  ComRef<ICoreWebView2WebResourceRequestedEventHandler> on_request_;
+  ComRef<ICoreWebView2WebMessageReceivedEventHandler> on_message_;
+  std::vector<std::wstring> filters_;
+  std::string script_;
+};
+
+class FakeController final : public ComObject<ICoreWebView2Controller> {
+ public:
+  FakeController() : web_view_(ComRef<ICoreWebView2>::adopt(new FakeWebView)) {}
+  FAKE_UNUSED(get_IsVisible, BOOL*)
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
+    log_event("visible", {{"visible", json_bool(visible)}});
+    return S_OK;
+  }
+  FAKE_UNUSED(get_Bounds, RECT*)
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
+    log_event("bounds", {{"rect", json_rect(bounds)}});
+    return S_OK;
+  }
+  FAKE_UNUSED(get_ZoomFactor, double*)
+  FAKE_UNUSED(put_ZoomFactor, double)
+  FAKE_UNUSED(add_ZoomFactorChanged, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_ZoomFactorChanged, EventRegistrationToken)
+  FAKE_UNUSED(SetBoundsAndZoomFactor, RECT, double)
+  HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason reason) override {
+    log_event("move_focus", {{"reason", json_number(reason)}});
+    return S_OK;
+  }
+  FAKE_UNUSED(add_MoveFocusRequested, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_MoveFocusRequested, EventRegistrationToken)
+  FAKE_UNUSED(add_GotFocus, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_GotFocus, EventRegistrationToken)
+  FAKE_UNUSED(add_LostFocus, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_LostFocus, EventRegistrationToken)
+  FAKE_UNUSED(add_AcceleratorKeyPressed, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_AcceleratorKeyPressed, EventRegistrationToken)
+  FAKE_UNUSED(get_ParentWindow, HWND*)
+  FAKE_UNUSED(put_ParentWindow, HWND)
+  FAKE_UNUSED(NotifyParentWindowPositionChanged)
+  HRESULT STDMETHODCALLTYPE Close() override {
+    log_event("close", {});
+    static_cast<FakeWebView*>(web_view_.get())->close();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** web_view) override {
+    *web_view = web_view_.get();
+    web_view_->AddRef();
+    return S_OK;
+  }
+
+ private:
+  ComRef<ICoreWebView2> web_view_;
+};
+
+// What the program made of the parent window by the time it asks for a controller.
+void log_parent(HWND parent) {
+  RECT client{}, outer{};
+  GetClientRect(parent, &client);
+  GetWindowRect(parent, &outer);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  MINMAXINFO limits{};
+  SendMessageW(parent, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  wchar_t title[256] = {};
+  GetWindowTextW(parent, title, 256);
+  const LONG_PTR style = GetWindowLongPtrW(parent, GWL_STYLE);
+  const LONG_PTR ex_style = GetWindowLongPtrW(parent, GWL_EXSTYLE);
+  const auto big_icon = SendMessageW(parent, WM_GETICON, ICON_BIG, 0);
+  const auto small_icon = SendMessageW(parent, WM_GETICON, ICON_SMALL, 0);
+  APTTYPE apartment{};
+  APTTYPEQUALIFIER qualifier{};
+  const bool sta = SUCCEEDED(CoGetApartmentType(&apartment, &qualifier)) &&
+                   (apartment == APTTYPE_STA || apartment == APTTYPE_MAINSTA);
+  log_event("controller", {{"title", json_text(title)},
+                           {"client", json_rect(client)},
+                           {"window", json_rect(outer)},
+                           {"work_area", json_rect(monitor.rcWork)},
+                           {"min_track", json_rect(RECT{0, 0, limits.ptMinTrackSize.x,
+                                                        limits.ptMinTrackSize.y})},
+                           {"style", json_number(style)},
+                           {"ex_style", json_number(ex_style)},
+                           {"owner", json_bool(GetWindow(parent, GW_OWNER) != nullptr)},
+                           {"visible", json_bool(IsWindowVisible(parent))},
+                           {"iconic", json_bool(IsIconic(parent))},
+                           {"zoomed", json_bool(IsZoomed(parent))},
+                           {"foreground", json_bool(GetForegroundWindow() == parent)},
+                           {"big_icon", json_bool(big_icon != 0)},
+                           {"small_icon", json_bool(small_icon != 0)},
+                           {"sta", json_bool(sta)}});
+}
+
+class FakeEnvironment final : public ComObject<ICoreWebView2Environment> {
+ public:
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+    log_parent(parent);
+    auto done = ComRef<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
+    const bool fail = setting(L"LUMETA_FAKE_WEBVIEW2_FAIL") == "controller";
+    post([done, fail] {
+      if (fail) {
+        done->Invoke(E_ACCESSDENIED, nullptr);
+        return;
+      }
+      auto controller = ComRef<ICoreWebView2Controller>::adopt(new FakeController);
+      done->Invoke(S_OK, controller.get());
+    });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(
+      IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+      ICoreWebView2WebResourceResponse** response) override {
+    *response = new FakeResponse(read_all(content), status, reason ? reason : L"",
+                                 headers ? headers : L"");
+    return S_OK;
+  }
+};
+
+}  // namespace
+
+ComRef<ICoreWebView2Environment> make_environment() {
+  return ComRef<ICoreWebView2Environment>::adopt(new FakeEnvironment);
+}
+
+}  // namespace fake_webview2

@@ -1,0 +1,11 @@
+// The stand-in runtime's objects: an environment that makes controllers, each with one web view.
+#pragma once
+
+#include "win/com_object.h"
+#include "win/webview2_abi.h"
+
+namespace fake_webview2 {
+
+platform::win::ComRef<platform::win::ICoreWebView2Environment> make_environment();
+
+}  // namespace fake_webview2

@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""lumeta.exe under Wine with the stand-in WebView2 loader: the window, the web view's set-up, the
+local origin's answer, the bridge's messages, resizing, closing, and web views that the runtime
+refuses to create.
+
+usage: test_window.py <lumeta.exe> <stand-in WebView2Loader.dll> <work folder>
+"""
+import os
+import subprocess
+import sys
+import unittest
+
+import wine_program
+from wine_program import Run, wait_for, x11
+
+PROGRAM, LOADER, WORK = sys.argv[1:4]
+TITLE = "露米塔"
+IDENTIFIER = "com.kestrum.lumeta.desktop"
+ARGUMENTS = "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection"
+ORIGIN = "http://lumeta.localhost"
+
+WS_CAPTION, WS_SYSMENU, WS_THICKFRAME = 0x00C00000, 0x00080000, 0x00040000
+WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_EX_TOOLWINDOW = 0x00020000, 0x00010000, 0x00000080
+
+
+def index_of(events, name):
+    return next(i for i, e in enumerate(events) if e["event"] == name)
+
+
+class WindowTest(unittest.TestCase):
+    def setUp(self):
+        self.env = wine_program.wine_env()
+        self.x = x11.Display()
+
+    def tearDown(self):
+        self.x.close()
+
+    def assert_geometry(self, window, client, minimum):
+        """The client size, the outer window centred in the work area, and the minimum outer size
+        that the window gives for the minimum client size."""
+        self.assertEqual(window["client"], [0, 0, *client])
+        left, top, right, bottom = window["window"]
+        work = window["work_area"]
+        self.assertLessEqual(abs((left - work[0]) - (work[2] - right)), 1, window)
+        self.assertLessEqual(abs((top - work[1]) - (work[3] - bottom)), 1, window)
+        frame = (right - left - client[0], bottom - top - client[1])
+        limit = window["min_track"]
+        self.assertEqual((limit[2] - frame[0], limit[3] - frame[1]), minimum)
+
+    def test_window_web_view_bridge_resize_and_close(self):
+        messages = [
+            # A call with another key is dropped without an answer.
+            '{"key":"0123456789abcdef0123456789abcdef","id":1,"cmd":"plugin:app|version","args":{}}',
+            # A call with the run's key is refused (no command is granted) with an answer.
+            '{"key":"@KEY@","id":2,"cmd":"plugin:app|version","args":{}}',
+        ]
+        with Run(PROGRAM, WORK, LOADER, self.env,
+                 {"LUMETA_FAKE_WEBVIEW2_MESSAGE": "\n".join(messages)}) as run:
+            run.wait_event("message_delivered", count=2)
+            events = run.events()
+            first = {}
+            for e in events:
+                first.setdefault(e["event"], e)
+
+            # The profile folder, named after the identifier, exists and the environment gets it
+            # with the browser arguments; the other options keep their defaults.
+            env = first["environment"]
+            self.assertTrue(env["user_data_folder"].endswith("\\AppData\\Local\\" + IDENTIFIER),
+                            env)
+            self.assertTrue(os.path.isdir(
+                os.path.join(wine_program.local_app_data(self.env), IDENTIFIER)))
+            self.assertEqual(env["browser_folder"], None)
+            self.assertEqual(env["arguments"], ARGUMENTS)
+            self.assertEqual((env["language"], env["target_version"], env["allow_sso"]),
+                             ("", "", False))
+            self.assertTrue(env["query_interface"])
+            self.assertLess(index_of(events, "version"), index_of(events, "environment"))
+
+            # The window as the controller found it: title, client size, centring in the work
+            # area with its frame, minimum client size, styles, shown and focused, its icon.
+            w = first["controller"]
+            self.assertEqual(w["title"], TITLE)
+            self.assert_geometry(w, (1280, 820), (380, 620))
+            for bit in (WS_CAPTION, WS_SYSMENU, WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX):
+                self.assertTrue(w["style"] & bit, hex(bit))
+            self.assertFalse(w["ex_style"] & WS_EX_TOOLWINDOW)
+            self.assertFalse(w["owner"])
+            self.assertTrue(w["visible"] and w["foreground"])
+            self.assertFalse(w["iconic"] or w["zoomed"])
+            self.assertTrue(w["big_icon"] and w["small_icon"])
+            self.assertTrue(w["sta"])
+
+            # The web view fills the client area, is visible, has the bridge before it navigates
+            # to the origin's root, and the origin answers the root with the start page.
+            self.assertEqual(first["bounds"]["rect"], [0, 0, 1280, 820])
+            self.assertTrue(first["visible"]["visible"])
+            self.assertEqual((first["add_filter"]["uri"], first["add_filter"]["context"]),
+                             (ORIGIN + "/*", 0))
+            self.assertIn("window.chrome.webview.postMessage", first["add_script"]["script"])
+            navigate = index_of(events, "navigate")
+            for step in ("add_script", "add_filter", "add_web_resource_requested",
+                         "add_web_message_received"):
+                self.assertLess(index_of(events, step), navigate, step)
+            self.assertEqual([e["uri"] for e in events if e["event"] == "navigate"],
+                             [ORIGIN + "/"])
+            answer = first["response"]
+            self.assertEqual((answer["uri"], answer["status"], answer["reason"]),
+                             (ORIGIN + "/", 200, "OK"))
+            headers = answer["headers"].split("\r\n")
+            self.assertIn("Content-Type: text/html", headers)
+            self.assertIn("Access-Control-Allow-Origin: " + ORIGIN, headers)
+            self.assertTrue(answer["body_head"].lower().startswith("<!doctype html"), answer)
+
+            # Only the call with the run's key is answered: refused, in the page that sent it.
+            scripts = [e["script"] for e in events if e["event"] == "execute_script"]
+            self.assertEqual(len(scripts), 1, scripts)
+            self.assertIn(".answer(2,false,", scripts[0])
+            self.assertIn("not allowed", scripts[0])
+
+            # The X window shows the client area; resizing it moves the web view's bounds, and
+            # the client area does not get smaller than the minimum.
+            window = run.wait_window(self.x, TITLE)
+            self.assertEqual(self.x.geometry(window)[2:], (1280, 820))
+            for size, bounds in (((900, 700), [0, 0, 900, 700]), ((200, 200), [0, 0, 380, 620])):
+                window.configure(width=size[0], height=size[1])
+                self.x.d.sync()
+                wait_for(lambda: run.events()[-1] == {"event": "bounds", "rect": bounds},
+                         f"bounds {bounds}")
+
+            # Closing the window releases the web view and ends the program with status 0.
+            self.x.request_close(window)
+            status, stderr = run.finish()
+            self.assertEqual(status, 0, stderr)
+            self.assertNotIn("failed at", stderr)
+            self.assertEqual(run.events()[-1]["event"], "close")
+
+    def test_sizes_follow_the_monitor_scale(self):
+        # A prefix of its own whose display runs at 120 DPI, a scale of 1.25.
+        env = wine_program.wine_env(os.path.join(WORK, "wineprefix-120dpi"))
+        subprocess.run([wine_program.WINE, "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
+                        "LogPixels", "/t", "REG_DWORD", "/d", "120", "/f"], env=env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+        with Run(PROGRAM, WORK, LOADER, env) as run:
+            self.assert_geometry(run.wait_event("controller")[0], (1600, 1025), (475, 775))
+            self.x.request_close(run.wait_window(self.x, TITLE))
+            status, stderr = run.finish()
+            self.assertEqual(status, 0, stderr)
+
+    def test_web_view_that_the_runtime_refuses_is_fatal(self):
+        prefix = "Failed to setup app: runtime error: failed to create webview: "
+        for failing, code in (("environment", "(0x80070002)"), ("controller", "(0x80070005)")):
+            with self.subTest(failing=failing), \
+                    Run(PROGRAM, WORK, LOADER, self.env,
+                        {"LUMETA_FAKE_WEBVIEW2_FAIL": failing}) as run:
+                status, stderr = run.finish()
+                self.assertEqual(status, 101, stderr)
+                lines = stderr.splitlines()
+                message = next((l for l in lines if l.startswith(prefix)), None)
+                self.assertIsNotNone(message, stderr)
+                self.assertTrue(message.endswith(code), message)
+                self.assertGreater(len(message), len(prefix + code) + 1, message)
+                self.assertEqual(sum("failed at" in l for l in lines), 1, stderr)
+                self.assertNotIn("navigate", [e["event"] for e in run.events()])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
