@@ -3,7 +3,7 @@
 and dismissed, then status 101 with the runtime error; and a profile folder that cannot be
 created, which fails before any dialog.
 
-usage: test_missing_runtime.py <lumeta.exe> <stand-in WebView2Loader.dll> <dialog_probe.exe>
+usage: test_missing_runtime.py <lumeta.exe> <stand-in WebView2Loader.dll> <window_probe.exe>
                                <work folder>
 """
 import json
@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
 import wine_program  # noqa: E402
-from wine_program import WINE, Run, dos_path, x11  # noqa: E402
+from wine_program import Run, x11  # noqa: E402
 
 PROGRAM, LOADER, PROBE, WORK = sys.argv[1:5]
 IDENTIFIER = "com.kestrum.lumeta.desktop"
@@ -40,9 +40,8 @@ class MissingRuntimeTest(unittest.TestCase):
     def tearDown(self):
         self.x.close()
 
-    def probe(self, run):
-        result = subprocess.run([WINE, PROBE, dos_path(run.exe)], env=run.env,
-                                capture_output=True, timeout=wine_program.DEADLINE)
+    def read_dialog(self, run):
+        result = run.probe(PROBE, "texts", "Error")
         self.assertEqual(result.returncode, 0, "no dialog of this run found by the probe")
         return json.loads(result.stdout.decode("utf-8"))
 
@@ -57,7 +56,7 @@ class MissingRuntimeTest(unittest.TestCase):
         for name, loader, extra, dismiss in cases:
             with self.subTest(name), Run(PROGRAM, WORK, loader, env, extra) as run:
                 dialog = run.wait_window(self.x, "Error")
-                shown = self.probe(run)
+                shown = self.read_dialog(run)
                 self.assertEqual(shown["texts"], [CONTENT, "OK"])
                 self.assertFalse(shown["owner"])
                 self.assertTrue(run.running(), "the program ended while its dialog was open")

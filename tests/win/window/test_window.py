@@ -3,7 +3,7 @@
 local origin's answer, the bridge's messages, resizing, closing, and web views that the runtime
 refuses to create.
 
-usage: test_window.py <lumeta.exe> <stand-in WebView2Loader.dll> <work folder>
+usage: test_window.py <lumeta.exe> <stand-in WebView2Loader.dll> <window_probe.exe> <work folder>
 """
 import os
 import subprocess
@@ -13,7 +13,7 @@ import unittest
 import wine_program
 from wine_program import Run, wait_for, x11
 
-PROGRAM, LOADER, WORK = sys.argv[1:4]
+PROGRAM, LOADER, PROBE, WORK = sys.argv[1:5]
 TITLE = "露米塔"
 IDENTIFIER = "com.kestrum.lumeta.desktop"
 ARGUMENTS = "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection"
@@ -74,6 +74,8 @@ class WindowTest(unittest.TestCase):
             self.assertEqual((env["language"], env["target_version"], env["allow_sso"]),
                              ("", "", False))
             self.assertTrue(env["query_interface"])
+            # The runtime was probed once, before the web view was made.
+            self.assertEqual([e["event"] for e in events].count("version"), 1)
             self.assertLess(index_of(events, "version"), index_of(events, "environment"))
 
             # The window as the controller found it: title, client size, centring in the work
@@ -121,6 +123,8 @@ class WindowTest(unittest.TestCase):
             # the client area does not get smaller than the minimum.
             window = run.wait_window(self.x, TITLE)
             self.assertEqual(self.x.geometry(window)[2:], (1280, 820))
+            self.assertEqual(
+                [t for w, t in self.x.windows() if self.x.pid(w) == run.proc.pid], [TITLE])
             for size, bounds in (((900, 700), [0, 0, 900, 700]), ((200, 200), [0, 0, 380, 620])):
                 window.configure(width=size[0], height=size[1])
                 self.x.d.sync()
@@ -145,6 +149,16 @@ class WindowTest(unittest.TestCase):
             self.x.request_close(run.wait_window(self.x, TITLE))
             status, stderr = run.finish()
             self.assertEqual(status, 0, stderr)
+
+    def test_quit_message_ends_with_zero_and_releases_the_web_view(self):
+        with Run(PROGRAM, WORK, LOADER, self.env) as run:
+            run.wait_event("response")
+            # A quit message with another code, from another process.
+            self.assertEqual(run.probe(PROBE, "quit", TITLE).returncode, 0)
+            status, stderr = run.finish()
+            self.assertEqual(status, 0, stderr)
+            self.assertNotIn("failed at", stderr)
+            self.assertEqual(run.events()[-1]["event"], "close")
 
     def test_web_view_that_the_runtime_refuses_is_fatal(self):
         prefix = "Failed to setup app: runtime error: failed to create webview: "

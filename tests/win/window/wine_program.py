@@ -106,6 +106,11 @@ class Run:
     def wait_window(self, display, title):
         return display.wait_for_window(title, deadline=DEADLINE, pid=self.proc.pid)
 
+    def probe(self, probe, action, title):
+        """Runs window_probe.exe on this run's window titled `title`."""
+        return subprocess.run([WINE, probe, action, title, dos_path(self.exe)], env=self.env,
+                              capture_output=True, timeout=DEADLINE)
+
     def running(self):
         return self.proc.poll() is None
 

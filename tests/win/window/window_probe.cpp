@@ -1,7 +1,11 @@
-// Reads back the missing-runtime dialog of one program run: finds the top-level window titled
-// "Error" that belongs to the process started from the program file given as the argument, and
-// prints one JSON line with its title, owner and the texts of its controls. Exits with 1 when
-// there is no such window.
+// Looks at one program run from outside, as another Windows process: finds the visible
+// top-level window with the given title that belongs to the process started from the given
+// program file, then
+//   texts: prints one JSON line with the window's owner flag and the texts of its controls;
+//   quit:  posts a quit message (with a non-zero code) to the window's thread.
+// Exits with 1 when there is no such window.
+//
+// usage: window_probe.exe texts|quit <title> <program file>
 #include <windows.h>
 
 #include <cstdio>
@@ -16,6 +20,7 @@ using fake_webview2::json_text;
 namespace {
 
 struct Search {
+  std::wstring title;
   std::wstring program;
   HWND found = nullptr;
 };
@@ -34,9 +39,9 @@ std::wstring process_image(HWND window) {
 
 BOOL CALLBACK visit_top_level(HWND window, LPARAM data) {
   auto* search = reinterpret_cast<Search*>(data);
-  wchar_t title[64] = {};
-  GetWindowTextW(window, title, 64);
-  if (!IsWindowVisible(window) || std::wstring(title) != L"Error") return TRUE;
+  wchar_t title[256] = {};
+  GetWindowTextW(window, title, 256);
+  if (!IsWindowVisible(window) || search->title != title) return TRUE;
   if (lstrcmpiW(process_image(window).c_str(), search->program.c_str()) != 0) return TRUE;
   search->found = window;
   return FALSE;
@@ -52,21 +57,33 @@ BOOL CALLBACK visit_child(HWND child, LPARAM data) {
   return TRUE;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) return 2;
-  wchar_t full[MAX_PATH * 4];
-  GetFullPathNameW(argv[1], MAX_PATH * 4, full, nullptr);
-  Search search{full};
-  EnumWindows(visit_top_level, reinterpret_cast<LPARAM>(&search));
-  if (!search.found) return 1;
+void print_texts(HWND window) {
   std::vector<std::string> texts;
-  EnumChildWindows(search.found, visit_child, reinterpret_cast<LPARAM>(&texts));
-  std::string line = "{\"owner\":" + json_bool(GetWindow(search.found, GW_OWNER) != nullptr).json +
-                     ",\"texts\":[";
+  EnumChildWindows(window, visit_child, reinterpret_cast<LPARAM>(&texts));
+  std::string line =
+      "{\"owner\":" + json_bool(GetWindow(window, GW_OWNER) != nullptr).json + ",\"texts\":[";
   for (size_t i = 0; i < texts.size(); ++i) line += (i ? "," : "") + texts[i];
   line += "]}\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
-  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 4) return 2;
+  const std::wstring action = argv[1];
+  wchar_t full[MAX_PATH * 4];
+  GetFullPathNameW(argv[3], MAX_PATH * 4, full, nullptr);
+  Search search{argv[2], full};
+  EnumWindows(visit_top_level, reinterpret_cast<LPARAM>(&search));
+  if (!search.found) return 1;
+  if (action == L"texts") {
+    print_texts(search.found);
+    return 0;
+  }
+  if (action == L"quit") {
+    const DWORD thread = GetWindowThreadProcessId(search.found, nullptr);
+    return PostThreadMessageW(thread, WM_QUIT, 7, 0) ? 0 : 3;
+  }
+  return 2;
 }
