@@ -9,8 +9,7 @@ namespace {
 
 constexpr unsigned kMaxAlphabetSize = 704;
 constexpr unsigned kCodeLengthCodes = 18;
-constexpr unsigned kRepeatPrevious = 16;
-constexpr unsigned kRepeatZero = 17;
+constexpr unsigned kRepeatPrevious = 16;  // the code after it, 17, repeats zero
 constexpr int kSymbolSpace = 1 << kMaxCodeLength;
 constexpr unsigned kDefaultPreviousLength = 8;
 

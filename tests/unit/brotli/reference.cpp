@@ -2,6 +2,7 @@
 
 #include <brotli/decode.h>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -35,6 +36,13 @@ std::vector<std::uint8_t> reference_encode(std::span<const std::uint8_t> input, 
 }
 
 std::optional<std::vector<std::uint8_t>> reference_decode(std::span<const std::uint8_t> stream) {
+  bool too_large = false;
+  return reference_decode(stream, SIZE_MAX, too_large);
+}
+
+std::optional<std::vector<std::uint8_t>> reference_decode(std::span<const std::uint8_t> stream,
+                                                          std::size_t limit, bool& too_large) {
+  too_large = false;
   std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> decoder(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
   std::vector<std::uint8_t> out;
@@ -47,6 +55,10 @@ std::optional<std::vector<std::uint8_t>> reference_decode(std::span<const std::u
     const BrotliDecoderResult result = BrotliDecoderDecompressStream(
         decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
     out.insert(out.end(), chunk, next_out);
+    if (out.size() > limit) {
+      too_large = true;
+      return std::nullopt;
+    }
     if (result == BROTLI_DECODER_RESULT_SUCCESS) {
       if (available_in != 0) return std::nullopt;
       return out;

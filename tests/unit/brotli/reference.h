@@ -4,6 +4,7 @@
 
 #include <brotli/encode.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,6 +19,10 @@ std::vector<std::uint8_t> reference_encode(std::span<const std::uint8_t> input, 
 
 // Absent when libbrotli refuses the stream, or when bytes follow its end.
 std::optional<std::vector<std::uint8_t>> reference_decode(std::span<const std::uint8_t> stream);
+
+// The same, but gives up once the output passes `limit` bytes, then absent with `too_large` set.
+std::optional<std::vector<std::uint8_t>> reference_decode(std::span<const std::uint8_t> stream,
+                                                          std::size_t limit, bool& too_large);
 
 // libbrotli's one-shot decoding into a buffer of the known decoded size (for benchmarks).
 // Absent when it fails.
