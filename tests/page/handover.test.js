@@ -11,6 +11,7 @@ before(async () => { origin = await h.startOrigin(); });
 after(async () => { await origin.stop(); });
 
 const SIGN_IN = new URL('signin', h.HOME).href;
+const homePath = new URL(h.HOME).pathname;
 
 // The tab shows the online home at `url`, and going back leads to the entry before the start
 // page (the tab's initial blank page), never to the start page.
@@ -44,14 +45,13 @@ const isProbe = (request) => request.headers['sec-fetch-mode'] === 'no-cors'
   && request.headers['sec-fetch-dest'] === 'empty';
 
 describe('hand-over', () => {
-  const home_path = new URL(h.HOME).pathname;
   const answers = [
     { name: '200', answer: () => ({ status: 200 }), lands: h.HOME },
     { name: '404', answer: () => ({ status: 404 }), lands: h.HOME },
     { name: '503', answer: () => ({ status: 503 }), lands: h.HOME },
     {
       name: 'a redirect',
-      answer: (path) => (path === home_path
+      answer: (path) => (path === homePath
         ? { status: 302, headers: { location: SIGN_IN } }
         : { status: 200 }),
       lands: SIGN_IN,
@@ -63,7 +63,7 @@ describe('hand-over', () => {
       await browser.page.goto(h.START);
       await assertLeftForGood(browser.page, lands);
       // The probe came first, then the page's own navigation to the online home's address.
-      const first = seen.filter((r) => r.url === home_path);
+      const first = seen.filter((r) => r.url === homePath);
       assert.deepEqual(first.map(isProbe), [true, false]);
     });
   }
@@ -85,7 +85,7 @@ describe('hand-over', () => {
     const probes = seen.filter(isProbe);
     assert.equal(probes.length, 2, JSON.stringify(seen.map((r) => r.headers)));
     for (const probe of probes) {
-      assert.equal(probe.url, new URL(h.HOME).pathname);
+      assert.equal(probe.url, homePath);
       assert.equal(probe.headers['cache-control'], 'no-cache');
       assert.equal(probe.headers.pragma, 'no-cache');
       assert.equal(probe.headers.origin, undefined);
