@@ -1,5 +1,6 @@
 // The Windows backend: Win32 windows, WebView2 web views, the thread's message loop.
 #include <windows.h>
+
 #include <objbase.h>
 #include <shlobj.h>
 
@@ -41,8 +42,7 @@ class ComApartment {
 
 class WinBackend final : public Backend, public win::CallbackBoundary {
  public:
-  explicit WinBackend(std::unique_ptr<ComApartment> apartment)
-      : apartment_(std::move(apartment)) {}
+  explicit WinBackend(std::unique_ptr<ComApartment> apartment) : apartment_(std::move(apartment)) {}
   ~WinBackend() override {
     host_ = nullptr;
     windows_.clear();
@@ -51,8 +51,7 @@ class WinBackend final : public Backend, public win::CallbackBoundary {
 
   bool runtime_available() const override { return loader_.runtime_available(); }
   std::optional<std::filesystem::path> local_data_folder() const override;
-  Failure create_window(const WindowDefinition& definition,
-                        const DefaultWindowIcon* icon) override;
+  Failure create_window(const WindowDefinition& definition, const DefaultWindowIcon* icon) override;
   Failure create_webview(const std::string& label, WebViewSpec spec) override;
   void show_missing_runtime_dialog() override { win::show_missing_runtime_dialog(); }
   void destroy_window(const std::string& label) override;
@@ -159,8 +158,12 @@ std::variant<std::unique_ptr<Backend>, std::string> create_backend() {
   return std::unique_ptr<Backend>(new WinBackend(std::move(apartment)));
 }
 
-std::string_view local_origin() { return "http://lumeta.localhost"; }
+std::string_view local_origin() {
+  return "http://lumeta.localhost";
+}
 
-std::string_view bridge_post_function() { return "(m) => window.chrome.webview.postMessage(m)"; }
+std::string_view bridge_post_function() {
+  return "(m) => window.chrome.webview.postMessage(m)";
+}
 
 }  // namespace platform::detail

@@ -11,6 +11,7 @@ namespace platform::win {
 
 // Additional browser arguments as given; language and target version empty; single sign-on with
 // the system's primary account off.
-ComRef<ICoreWebView2EnvironmentOptions> make_environment_options(std::string_view browser_arguments);
+ComRef<ICoreWebView2EnvironmentOptions> make_environment_options(
+    std::string_view browser_arguments);
 
 }  // namespace platform::win

@@ -1,6 +1,7 @@
 #include "win/missing_runtime_dialog.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 #include <shellapi.h>
 

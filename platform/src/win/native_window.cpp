@@ -38,7 +38,9 @@ DWORD register_window_class() {
   return error == ERROR_CLASS_ALREADY_EXISTS ? ERROR_SUCCESS : error;
 }
 
-void unregister_window_class() { UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr)); }
+void unregister_window_class() {
+  UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr));
+}
 
 NativeWindow::NativeWindow(const WindowDefinition& definition, CallbackBoundary& boundary)
     : label_(definition.label),
@@ -47,8 +49,7 @@ NativeWindow::NativeWindow(const WindowDefinition& definition, CallbackBoundary&
       min_height_(definition.min_height.value_or(0)) {}
 
 std::variant<std::unique_ptr<NativeWindow>, std::string> NativeWindow::create(
-    const WindowDefinition& definition, const DefaultWindowIcon* icon,
-    CallbackBoundary& boundary) {
+    const WindowDefinition& definition, const DefaultWindowIcon* icon, CallbackBoundary& boundary) {
   std::unique_ptr<NativeWindow> self(new NativeWindow(definition, boundary));
   if (icon) self->icon_ = make_window_icon(*icon);
 
@@ -60,9 +61,9 @@ std::variant<std::unique_ptr<NativeWindow>, std::string> NativeWindow::create(
   const UINT dpi = dpi_for_monitor(primary);
   const DWORD style = window_style(definition);
   const DWORD ex_style = 0;
-  const SIZE outer = outer_size_for_client(scale_to_dpi(definition.width, dpi),
-                                           scale_to_dpi(definition.height, dpi), style, ex_style,
-                                           dpi);
+  const SIZE outer =
+      outer_size_for_client(scale_to_dpi(definition.width, dpi),
+                            scale_to_dpi(definition.height, dpi), style, ex_style, dpi);
   int x = CW_USEDEFAULT;
   int y = CW_USEDEFAULT;
   if (definition.center) {
@@ -103,7 +104,8 @@ void NativeWindow::set_web_view(std::unique_ptr<WebView> web_view) {
 LRESULT CALLBACK NativeWindow::window_proc(HWND window, UINT message, WPARAM wparam,
                                            LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<NativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    auto* self =
+        static_cast<NativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     self->window_ = window;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }

@@ -28,8 +28,7 @@ struct WebView::State {
   State(HWND parent_in, detail::WebViewSpec spec_in, CallbackBoundary& boundary_in)
       : parent(parent_in), spec(std::move(spec_in)), boundary(boundary_in) {}
 
-  [[noreturn]] static void fail(HRESULT hr,
-                                SourceLocation where = SourceLocation::current()) {
+  [[noreturn]] static void fail(HRESULT hr, SourceLocation where = SourceLocation::current()) {
     fatal("Failed to setup app: " + webview_creation_error(hr), where);
   }
   static void check(HRESULT hr, SourceLocation where = SourceLocation::current()) {

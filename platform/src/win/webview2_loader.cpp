@@ -35,8 +35,8 @@ WebView2Loader::WebView2Loader() {
   const std::wstring path = folder + L"WebView2Loader.dll";
   module_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!module_) return;
-  create_environment_ =
-      export_of<CreateEnvironmentWithOptionsFn>(module_, "CreateCoreWebView2EnvironmentWithOptions");
+  create_environment_ = export_of<CreateEnvironmentWithOptionsFn>(
+      module_, "CreateCoreWebView2EnvironmentWithOptions");
   auto get_version = export_of<GetAvailableBrowserVersionStringFn>(
       module_, "GetAvailableCoreWebView2BrowserVersionString");
   if (!get_version || !create_environment_) return;

@@ -24,7 +24,9 @@ std::string to_utf8(std::wstring_view utf16) {
   return out;
 }
 
-CoTaskText::~CoTaskText() { CoTaskMemFree(text_); }
+CoTaskText::~CoTaskText() {
+  CoTaskMemFree(text_);
+}
 
 LPWSTR* CoTaskText::put() {
   CoTaskMemFree(text_);
@@ -32,7 +34,9 @@ LPWSTR* CoTaskText::put() {
   return &text_;
 }
 
-std::string CoTaskText::utf8() const { return text_ ? to_utf8(text_) : std::string(); }
+std::string CoTaskText::utf8() const {
+  return text_ ? to_utf8(text_) : std::string();
+}
 
 std::string hresult_description(HRESULT hr) {
   LPWSTR buffer = nullptr;

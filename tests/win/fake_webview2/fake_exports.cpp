@@ -30,7 +30,7 @@ std::wstring text_option(ICoreWebView2EnvironmentOptions* options,
 }  // namespace
 
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
-GetAvailableCoreWebView2BrowserVersionString(PCWSTR browser_folder, LPWSTR* version) {
+    GetAvailableCoreWebView2BrowserVersionString(PCWSTR browser_folder, LPWSTR* version) {
   log_event("version", {{"browser_folder", json_text(browser_folder)}});
   if (setting(L"LUMETA_FAKE_WEBVIEW2_FAIL") == "version") {
     *version = nullptr;
@@ -61,9 +61,8 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
   const bool answers_own = options && SUCCEEDED(options->QueryInterface(
                                           ICoreWebView2EnvironmentOptions::kIid, &queried));
   if (queried) static_cast<IUnknown*>(queried)->Release();
-  const bool refuses_other = options && options->QueryInterface(
-                                            ICoreWebView2Environment::kIid, &queried) ==
-                                            E_NOINTERFACE;
+  const bool refuses_other =
+      options && options->QueryInterface(ICoreWebView2Environment::kIid, &queried) == E_NOINTERFACE;
   log_event("environment",
             {{"browser_folder", json_text(browser_folder)},
              {"user_data_folder", json_text(user_data_folder)},

@@ -29,9 +29,13 @@ JsonValue json_text(const wchar_t* utf16) {
   return utf16 ? json_text(platform::win::to_utf8(utf16)) : JsonValue{"null"};
 }
 
-JsonValue json_number(long long value) { return {std::to_string(value)}; }
+JsonValue json_number(long long value) {
+  return {std::to_string(value)};
+}
 
-JsonValue json_bool(bool value) { return {value ? "true" : "false"}; }
+JsonValue json_bool(bool value) {
+  return {value ? "true" : "false"};
+}
 
 JsonValue json_rect(const RECT& rect) {
   return {"[" + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +

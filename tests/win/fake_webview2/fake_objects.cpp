@@ -17,8 +17,10 @@ using namespace platform::win;
 namespace {
 
 // Methods that the program does not call.
-#define FAKE_UNUSED(name, ...) \
-  HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) override { return E_NOTIMPL; }
+#define FAKE_UNUSED(name, ...)                           \
+  HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) override { \
+    return E_NOTIMPL;                                    \
+  }
 
 LPWSTR co_task_copy(const std::wstring& text) {
   const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
@@ -41,7 +43,9 @@ std::string read_all(IStream* stream) {
 class FakeResponse final : public ComObject<ICoreWebView2WebResourceResponse> {
  public:
   FakeResponse(std::string body, int status, std::wstring reason, std::wstring headers)
-      : body(std::move(body)), status(status), reason(std::move(reason)),
+      : body(std::move(body)),
+        status(status),
+        reason(std::move(reason)),
         headers(std::move(headers)) {}
   std::string body;
   int status;
@@ -148,8 +152,8 @@ class FakeWebView final : public ComObject<ICoreWebView2> {
     return S_OK;
   }
   FAKE_UNUSED(RemoveScriptToExecuteOnDocumentCreated, LPCWSTR)
-  HRESULT STDMETHODCALLTYPE ExecuteScript(
-      LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
+  HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
     log_event("execute_script", {{"script", json_text(script)}});
     auto done = ComRef<ICoreWebView2ExecuteScriptCompletedHandler>::share(handler);
     post([done] {
@@ -161,9 +165,9 @@ class FakeWebView final : public ComObject<ICoreWebView2> {
   FAKE_UNUSED(Reload)
   FAKE_UNUSED(PostWebMessageAsJson, LPCWSTR)
   FAKE_UNUSED(PostWebMessageAsString, LPCWSTR)
-  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
-      ICoreWebView2WebMessageReceivedEventHandler* handler,
-      EventRegistrationToken* token) override {
+  HRESULT STDMETHODCALLTYPE
+  add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                         EventRegistrationToken* token) override {
     log_event("add_web_message_received", {});
     on_message_ = ComRef<ICoreWebView2WebMessageReceivedEventHandler>::share(handler);
     token->value = 2;
@@ -189,9 +193,9 @@ class FakeWebView final : public ComObject<ICoreWebView2> {
   FAKE_UNUSED(add_ContainsFullScreenElementChanged, IUnknown*, EventRegistrationToken*)
   FAKE_UNUSED(remove_ContainsFullScreenElementChanged, EventRegistrationToken)
   FAKE_UNUSED(get_ContainsFullScreenElement, BOOL*)
-  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
-      ICoreWebView2WebResourceRequestedEventHandler* handler,
-      EventRegistrationToken* token) override {
+  HRESULT STDMETHODCALLTYPE
+  add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
+                           EventRegistrationToken* token) override {
     log_event("add_web_resource_requested", {});
     on_request_ = ComRef<ICoreWebView2WebResourceRequestedEventHandler>::share(handler);
     token->value = 1;
@@ -237,12 +241,13 @@ class FakeWebView final : public ComObject<ICoreWebView2> {
       auto args = ComRef<FakeRequestArgs>::adopt(new FakeRequestArgs(uri));
       on_request_->Invoke(this, args.get());
       if (FakeResponse* response = args->response()) {
-        log_event("response", {{"uri", json_text(uri.c_str())},
-                               {"status", json_number(response->status)},
-                               {"reason", json_text(response->reason.c_str())},
-                               {"headers", json_text(response->headers.c_str())},
-                               {"body_length", json_number(static_cast<long long>(response->body.size()))},
-                               {"body_head", json_text(response->body.substr(0, 64))}});
+        log_event("response",
+                  {{"uri", json_text(uri.c_str())},
+                   {"status", json_number(response->status)},
+                   {"reason", json_text(response->reason.c_str())},
+                   {"headers", json_text(response->headers.c_str())},
+                   {"body_length", json_number(static_cast<long long>(response->body.size()))},
+                   {"body_head", json_text(response->body.substr(0, 64))}});
       } else {
         log_event("no_response", {{"uri", json_text(uri.c_str())}});
       }
@@ -337,22 +342,22 @@ void log_parent(HWND parent) {
   APTTYPEQUALIFIER qualifier{};
   const bool sta = SUCCEEDED(CoGetApartmentType(&apartment, &qualifier)) &&
                    (apartment == APTTYPE_STA || apartment == APTTYPE_MAINSTA);
-  log_event("controller", {{"title", json_text(title)},
-                           {"client", json_rect(client)},
-                           {"window", json_rect(outer)},
-                           {"work_area", json_rect(monitor.rcWork)},
-                           {"min_track", json_rect(RECT{0, 0, limits.ptMinTrackSize.x,
-                                                        limits.ptMinTrackSize.y})},
-                           {"style", json_number(style)},
-                           {"ex_style", json_number(ex_style)},
-                           {"owner", json_bool(GetWindow(parent, GW_OWNER) != nullptr)},
-                           {"visible", json_bool(IsWindowVisible(parent))},
-                           {"iconic", json_bool(IsIconic(parent))},
-                           {"zoomed", json_bool(IsZoomed(parent))},
-                           {"foreground", json_bool(GetForegroundWindow() == parent)},
-                           {"big_icon", json_bool(big_icon != 0)},
-                           {"small_icon", json_bool(small_icon != 0)},
-                           {"sta", json_bool(sta)}});
+  log_event("controller",
+            {{"title", json_text(title)},
+             {"client", json_rect(client)},
+             {"window", json_rect(outer)},
+             {"work_area", json_rect(monitor.rcWork)},
+             {"min_track", json_rect(RECT{0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y})},
+             {"style", json_number(style)},
+             {"ex_style", json_number(ex_style)},
+             {"owner", json_bool(GetWindow(parent, GW_OWNER) != nullptr)},
+             {"visible", json_bool(IsWindowVisible(parent))},
+             {"iconic", json_bool(IsIconic(parent))},
+             {"zoomed", json_bool(IsZoomed(parent))},
+             {"foreground", json_bool(GetForegroundWindow() == parent)},
+             {"big_icon", json_bool(big_icon != 0)},
+             {"small_icon", json_bool(small_icon != 0)},
+             {"sta", json_bool(sta)}});
 }
 
 class FakeEnvironment final : public ComObject<ICoreWebView2Environment> {
@@ -372,11 +377,11 @@ class FakeEnvironment final : public ComObject<ICoreWebView2Environment> {
     });
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(
-      IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
-      ICoreWebView2WebResourceResponse** response) override {
-    *response = new FakeResponse(read_all(content), status, reason ? reason : L"",
-                                 headers ? headers : L"");
+  HRESULT STDMETHODCALLTYPE
+  CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                            ICoreWebView2WebResourceResponse** response) override {
+    *response =
+        new FakeResponse(read_all(content), status, reason ? reason : L"", headers ? headers : L"");
     return S_OK;
   }
 };
