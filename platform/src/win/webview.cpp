@@ -64,9 +64,16 @@ void WebView::State::environment_created(HRESULT hr, ICoreWebView2Environment* c
                                          const std::weak_ptr<State>& self) {
   if (FAILED(hr) || !created) fail(FAILED(hr) ? hr : E_UNEXPECTED);
   environment = ComRef<ICoreWebView2Environment>::share(created);
-  auto handler = state_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-      self, [self](State& state, HRESULT result, ICoreWebView2Controller* controller) {
-        state.controller_created(result, controller, self);
+  auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      [self](HRESULT result, ICoreWebView2Controller* controller) -> HRESULT {
+        auto state = self.lock();
+        if (!state) {
+          // The window went while the controller was made: close what nobody will use.
+          if (SUCCEEDED(result) && controller) controller->Close();
+          return S_OK;
+        }
+        state->boundary.guarded([&] { state->controller_created(result, controller, self); });
+        return S_OK;
       });
   check(environment->CreateCoreWebView2Controller(parent, handler.get()));
 }
