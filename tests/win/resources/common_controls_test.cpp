@@ -1,8 +1,9 @@
 // This test program carries the program's manifest and imports TaskDialogIndirect, as lumeta.exe
 // does: that it starts at all means the import resolved. The process must have bound version 6
 // of the Common Controls.
-#include <commctrl.h>
 #include <windows.h>
+// commctrl.h needs windows.h before it.
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
