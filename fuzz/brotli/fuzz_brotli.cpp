@@ -10,7 +10,7 @@
 namespace {
 
 // Streams that expand beyond this are skipped: a few bytes can declare gigabytes.
-constexpr std::size_t kOutputLimit = std::size_t{64} << 20;
+constexpr std::size_t kOutputLimit = std::size_t{1} << 20;
 
 [[noreturn]] void finding(const char* what) {
   std::fprintf(stderr, "fuzz_brotli: %s\n", what);

@@ -76,6 +76,12 @@ class BitReader {
     return true;
   }
 
+  // True when `count` whole bytes follow. Call only on a byte boundary.
+  bool has_bytes(std::size_t count) const {
+    const std::uint64_t position = consumed_bits() / 8;
+    return position <= size_ && size_ - position >= count;
+  }
+
   // True when more bits were consumed than the input holds.
   bool overrun() const { return consumed_bits() > std::uint64_t{size_} * 8; }
 

@@ -49,20 +49,29 @@ int copy_dictionary_word(std::uint8_t* dst, std::size_t room, std::uint32_t inde
 bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& distances,
                      CommandTarget& target) {
   BitReader bits = reader;  // a local copy stays in registers in the loops below
-  std::uint8_t* const out = target.out;
   const std::size_t end = target.end;
+  std::uint8_t* out = target.output.make_room(0, 0);
+  std::size_t room = target.output.room();
   std::size_t position = target.position;
   BlockTypes& literal_types = header.literal_types;
   BlockTypes& command_types = header.command_types;
   BlockTypes& distance_types = header.distance_types;
 
+  // The literal block type's context map and lookup, and its one tree when all its contexts
+  // share one (then no context is computed).
+  const PrefixEntry* const* const literal_codes = header.literals.codes();
   const std::uint8_t* literal_map = nullptr;
   const ContextLookup* lookup = nullptr;
+  const PrefixEntry* single_literal_code = nullptr;
   const auto select_literal_type = [&] {
     literal_map = header.literal_map.data() + (literal_types.type << kLiteralContextBits);
     lookup = &context_lookup(header.literal_modes[literal_types.type]);
+    single_literal_code =
+        header.literal_map_is_uniform[literal_types.type] ? literal_codes[literal_map[0]] : nullptr;
   };
   select_literal_type();
+  // Block lengths are counted down in locals; the types' own counters go stale.
+  std::uint32_t literals_left = literal_types.remaining;
   const PrefixEntry* command_code = header.commands.code(command_types.type);
 
   bool valid = true;
@@ -83,18 +92,30 @@ bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& 
       valid = false;
       break;
     }
+    // Room for the literals and the longest copy the command may make, within the meta-block.
+    const std::size_t reach = std::min<std::size_t>(
+        end - position - insert_length, std::max<std::size_t>(copy_length, kMaxTransformedLength));
+    if (position + insert_length + reach + kCopySlack > room) {
+      out =
+          target.output.make_room(position + insert_length + reach + kCopySlack, end + kCopySlack);
+      room = target.output.room();
+    }
 
     std::uint8_t previous = position > 0 ? out[position - 1] : 0;
     std::uint8_t before_previous = position > 1 ? out[position - 2] : 0;
     for (std::uint32_t i = 0; i < insert_length; ++i) {
-      if (literal_types.remaining == 0) {
+      if (literals_left == 0) {
         literal_types.switch_block(bits);
+        literals_left = literal_types.remaining;
         select_literal_type();
       }
-      --literal_types.remaining;
-      const unsigned context = lookup->first[previous] | lookup->second[before_previous];
-      const auto literal =
-          static_cast<std::uint8_t>(read_symbol(header.literals.code(literal_map[context]), bits));
+      --literals_left;
+      const PrefixEntry* code = single_literal_code;
+      if (code == nullptr) {
+        code =
+            literal_codes[literal_map[lookup->first[previous] | lookup->second[before_previous]]];
+      }
+      const auto literal = static_cast<std::uint8_t>(read_symbol(code, bits));
       out[position++] = literal;
       before_previous = previous;
       previous = literal;

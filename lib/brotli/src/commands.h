@@ -8,11 +8,12 @@
 #include "bit_reader.h"
 #include "distance.h"
 #include "meta_block.h"
+#include "output_buffer.h"
 
 namespace brotli {
 
 struct CommandTarget {
-  std::uint8_t* out;        // the whole output so far; writable up to end + kCopySlack
+  OutputBuffer& output;     // grown as the commands need room
   std::size_t position;     // where the meta-block continues
   std::size_t end;          // where it ends
   std::size_t window_size;  // the furthest a copy may reach back

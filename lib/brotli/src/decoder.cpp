@@ -22,9 +22,8 @@ unsigned read_window_bits(BitReader& reader) {
 
 }  // namespace
 
-Decoder::Decoder(std::span<const std::uint8_t> stream) : reader_(stream.data(), stream.size()) {
-  output_.reserve(stream.size());
-}
+Decoder::Decoder(std::span<const std::uint8_t> stream)
+    : reader_(stream.data(), stream.size()), output_(stream.size()) {}
 
 bool Decoder::run() {
   Step step = Step::kStreamHeader;
@@ -47,8 +46,7 @@ bool Decoder::run() {
 }
 
 std::vector<std::uint8_t> Decoder::take_output() {
-  output_.resize(position_);
-  return std::move(output_);
+  return output_.take(position_);
 }
 
 Decoder::Step Decoder::read_stream_header() {
@@ -69,13 +67,16 @@ Decoder::Step Decoder::decode_meta_block() {
   if (!read_meta_block_length(nibbles + 4, length)) return Step::kFailed;
   const bool uncompressed = !last && reader_.read(1) != 0;
   if (reader_.overrun()) return Step::kFailed;
-  grow_output(length, last);
   if (uncompressed) {
-    if (!reader_.skip_to_byte_boundary() || !reader_.copy_bytes(&output_[position_], length))
-      return Step::kFailed;
-    position_ += length;
+    if (!reader_.skip_to_byte_boundary() || !reader_.has_bytes(length)) return Step::kFailed;
+    const std::size_t end = position_ + length;
+    output_.reserve(end, last);
+    std::uint8_t* out = output_.make_room(end, end);
+    if (!reader_.copy_bytes(out + position_, length)) return Step::kFailed;
+    position_ = end;
     return next;
   }
+  output_.reserve(position_ + length + kCopySlack, last);
   return decode_compressed(length) ? next : Step::kFailed;
 }
 
@@ -110,20 +111,9 @@ bool Decoder::skip_metadata() {
   return reader_.skip_to_byte_boundary() && reader_.copy_bytes(nullptr, length);
 }
 
-// Makes room for a meta-block of `length` bytes. The buffer doubles to keep growth linear, but
-// never beyond twice what the stream has declared so far, and the last meta-block gets exactly
-// what it needs.
-void Decoder::grow_output(std::size_t length, bool last) {
-  const std::size_t needed = position_ + length + kCopySlack;
-  if (needed > output_.capacity()) {
-    output_.reserve(last ? needed : std::max(needed, 2 * output_.capacity()));
-  }
-  output_.resize(needed);
-}
-
 bool Decoder::decode_compressed(std::size_t length) {
   if (!header_.read(reader_)) return false;
-  CommandTarget target{output_.data(), position_, position_ + length, window_size_};
+  CommandTarget target{output_, position_, position_ + length, window_size_};
   const bool valid = decode_commands(reader_, header_, distances_, target);
   position_ = target.position;
   return valid;

@@ -9,6 +9,7 @@
 #include "bit_reader.h"
 #include "distance.h"
 #include "meta_block.h"
+#include "output_buffer.h"
 
 namespace brotli {
 
@@ -32,11 +33,10 @@ class Decoder {
 
   bool read_meta_block_length(unsigned nibbles, std::size_t& length);
   bool skip_metadata();
-  void grow_output(std::size_t length, bool last);
   bool decode_compressed(std::size_t length);
 
   BitReader reader_;
-  std::vector<std::uint8_t> output_;  // its size runs ahead of position_ by the copy slack
+  OutputBuffer output_;
   std::size_t position_ = 0;
   std::size_t window_size_ = 0;
   DistanceRing distances_;

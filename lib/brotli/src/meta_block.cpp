@@ -1,5 +1,7 @@
 #include "meta_block.h"
 
+#include <algorithm>
+
 #include "context_map.h"
 #include "length_codes.h"
 
@@ -26,6 +28,14 @@ bool CompressedHeader::read(BitReader& reader) {
       !read_map(reader, 1u << kDistanceContextBits, distance_types.count, distance_map,
                 distance_trees))
     return false;
+
+  literal_map_is_uniform.assign(literal_types.count, false);
+  for (unsigned type = 0; type < literal_types.count; ++type) {
+    const auto first = literal_map.begin() + (type << kLiteralContextBits);
+    const auto last = first + (1 << kLiteralContextBits);
+    literal_map_is_uniform[type] =
+        std::all_of(first, last, [&](auto tree) { return tree == *first; });
+  }
 
   const unsigned distance_alphabet_size =
       kDistanceShortCodes + direct_codes + (48u << postfix_bits);

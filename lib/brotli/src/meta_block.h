@@ -21,9 +21,10 @@ struct CompressedHeader {
   BlockTypes distance_types;
   unsigned postfix_bits = 0;
   unsigned direct_codes = 0;
-  std::vector<ContextMode> literal_modes;  // per literal block type
-  std::vector<std::uint8_t> literal_map;   // 64 contexts per literal block type
-  std::vector<std::uint8_t> distance_map;  // 4 contexts per distance block type
+  std::vector<ContextMode> literal_modes;    // per literal block type
+  std::vector<std::uint8_t> literal_map;     // 64 contexts per literal block type
+  std::vector<bool> literal_map_is_uniform;  // per literal block type: one tree for all contexts
+  std::vector<std::uint8_t> distance_map;    // 4 contexts per distance block type
   PrefixCodeGroup literals;
   PrefixCodeGroup commands;  // one code per command block type
   PrefixCodeGroup distances;

@@ -40,6 +40,7 @@ class PrefixCodeGroup {
   bool read(BitReader& reader, unsigned alphabet_size, unsigned count);
 
   const PrefixEntry* code(unsigned index) const { return codes_[index]; }
+  const PrefixEntry* const* codes() const { return codes_.data(); }
 
  private:
   std::vector<PrefixEntry> tables_;
