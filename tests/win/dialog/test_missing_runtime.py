@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""lumeta.exe under Wine without a usable WebView2 runtime: the missing-runtime dialog, read back
-and dismissed, then status 101 with the runtime error; and a profile folder that cannot be
-created, which fails before any dialog.
+"""lumeta.exe under Wine without a usable WebView2 runtime: the missing-runtime dialog, read back,
+its link opened with the default handler, dismissed, then status 101 with the runtime error; and
+a profile folder that cannot be created, which fails before any dialog.
 
 usage: test_missing_runtime.py <lumeta.exe> <stand-in WebView2Loader.dll> <window_probe.exe>
                                <work folder>
@@ -31,6 +31,15 @@ def failure_messages(stderr):
     """The message line of each failure report."""
     lines = stderr.splitlines()
     return [lines[i + 1] for i, line in enumerate(lines[:-1]) if " failed at " in line]
+
+
+def read_text(path):
+    """The file's text without surrounding white space, or None while there is none."""
+    try:
+        with open(path) as f:
+            return f.read().strip() or None
+    except FileNotFoundError:
+        return None
 
 
 class MissingRuntimeTest(unittest.TestCase):
@@ -71,6 +80,33 @@ class MissingRuntimeTest(unittest.TestCase):
                 self.assertEqual(failure_messages(stderr), [MISSING_RUNTIME], stderr)
                 steps = [e["event"] for e in run.events()]
                 self.assertEqual(steps, ["version"] if loader else [])
+
+    def test_link_opens_with_the_default_handler_and_the_dialog_stays(self):
+        # A prefix of its own whose handler for https addresses writes down what it was given.
+        env = wine_program.wine_env(os.path.join(WORK, "wineprefix-link"))
+        opened = os.path.join(WORK, "opened-link.txt")
+        if os.path.exists(opened):
+            os.remove(opened)
+        handler = rf"C:\windows\system32\cmd.exe /c echo %1>{wine_program.dos_path(opened)}"
+        subprocess.run([wine_program.WINE, "reg", "add",
+                        r"HKLM\Software\Classes\https\shell\open\command", "/ve", "/d",
+                        handler, "/f"], env=env, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=300)
+        with Run(PROGRAM, WORK, None, env) as run:
+            dialog = run.wait_window(self.x, "Error")
+            # The link follows the OK button in the tab order.
+            for key in ("Tab", "Return"):
+                subprocess.run(["xdotool", "key", "--window", str(dialog.id), key], check=True,
+                               timeout=60)
+            self.assertEqual(wine_program.wait_for(lambda: read_text(opened), "the link handler"),
+                             LINK)
+            self.assertTrue(run.running())
+            self.assertEqual(run.probe(PROBE, "texts", "Error").returncode, 0,
+                             "the dialog closed on the link click")
+            self.x.request_close(dialog)
+            status, stderr = run.finish()
+            self.assertEqual(status, 101, stderr)
+            self.assertEqual(failure_messages(stderr), [MISSING_RUNTIME], stderr)
 
     def test_profile_folder_that_cannot_be_created_fails_before_the_dialog(self):
         # A prefix of its own: a file in the way of the profile folder would break other runs.
