@@ -6,6 +6,7 @@ refuses to create.
 usage: test_window.py <lumeta.exe> <stand-in WebView2Loader.dll> <window_probe.exe> <work folder>
 """
 import os
+import shutil
 import subprocess
 import sys
 import unittest
@@ -54,6 +55,12 @@ class WindowTest(unittest.TestCase):
             # A call with the run's key is refused (no command is granted) with an answer.
             '{"key":"@KEY@","id":2,"cmd":"plugin:app|version","args":{}}',
         ]
+        # What an earlier run stored in the profile folder stays.
+        profile = os.path.join(wine_program.local_app_data(self.env), IDENTIFIER)
+        os.makedirs(profile, exist_ok=True)
+        earlier = os.path.join(profile, "earlier-run.txt")
+        with open(earlier, "w") as f:
+            f.write("kept\n")
         with Run(PROGRAM, WORK, LOADER, self.env,
                  {"LUMETA_FAKE_WEBVIEW2_MESSAGE": "\n".join(messages)}) as run:
             run.wait_event("message_delivered", count=2)
@@ -67,8 +74,8 @@ class WindowTest(unittest.TestCase):
             env = first["environment"]
             self.assertTrue(env["user_data_folder"].endswith("\\AppData\\Local\\" + IDENTIFIER),
                             env)
-            self.assertTrue(os.path.isdir(
-                os.path.join(wine_program.local_app_data(self.env), IDENTIFIER)))
+            with open(earlier) as f:
+                self.assertEqual(f.read(), "kept\n")
             self.assertEqual(env["browser_folder"], None)
             self.assertEqual(env["arguments"], ARGUMENTS)
             self.assertEqual((env["language"], env["target_version"], env["allow_sso"]),
@@ -144,7 +151,12 @@ class WindowTest(unittest.TestCase):
         subprocess.run([wine_program.WINE, "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
                         "LogPixels", "/t", "REG_DWORD", "/d", "120", "/f"], env=env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+        # A missing profile folder is made before the web view starts.
+        profile = os.path.join(wine_program.local_app_data(env), IDENTIFIER)
+        shutil.rmtree(profile, ignore_errors=True)
         with Run(PROGRAM, WORK, LOADER, env) as run:
+            run.wait_event("environment")
+            self.assertTrue(os.path.isdir(profile))
             self.assert_geometry(run.wait_event("controller")[0], (1600, 1025), (475, 775))
             self.x.request_close(run.wait_window(self.x, TITLE))
             status, stderr = run.finish()
