@@ -1,7 +1,6 @@
 #include "platform/app.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <system_error>
 #include <utility>
 
@@ -92,9 +91,9 @@ void App::State::create_window(const WindowDefinition& definition) {
   detail::WebViewSpec spec;
   spec.start_url = detail::start_address(detail::local_origin(), definition.url);
   if (definition.data_directory) {
-    spec.data_folder = std::filesystem::path(*definition.data_directory);
+    spec.data_folder = *definition.data_directory;
   } else if (auto base = backend->local_data_folder()) {
-    spec.data_folder = *base / context.config.identifier;
+    spec.data_folder = detail::join_path(*base, context.config.identifier);
   }
   if (spec.data_folder) {
     if (auto error = detail::ensure_folder(*spec.data_folder)) fail(*error);

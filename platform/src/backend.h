@@ -3,7 +3,6 @@
 // provides the free functions at the bottom.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,8 +36,8 @@ class LoopHost {
 struct WebViewSpec {
   // The first address: the local origin's root for the default start page.
   std::string start_url;
-  // The web view's persistent profile folder, or absent for the runtime's own default.
-  std::optional<std::filesystem::path> data_folder;
+  // The web view's persistent profile folder (UTF-8), or absent for the runtime's own default.
+  std::optional<std::string> data_folder;
   // Arguments for the web engine's browser process (WebView2).
   std::string browser_arguments;
   // Installed in every document the web view loads.
@@ -58,8 +57,8 @@ class Backend {
   // Whether a web view runtime is installed (probed once, when the backend was created).
   virtual bool runtime_available() const = 0;
   // The user's folder for local application data (LocalAppData on Windows, the XDG data home on
-  // Linux), or absent when it cannot be resolved.
-  virtual std::optional<std::filesystem::path> local_data_folder() const = 0;
+  // Linux) as a UTF-8 path, or absent when it cannot be resolved.
+  virtual std::optional<std::string> local_data_folder() const = 0;
 
   // Creates the native window for `definition`, with `icon` as its icon when present.
   virtual Failure create_window(const WindowDefinition& definition,

@@ -36,13 +36,13 @@ class GtkBackend final : public Backend {
  public:
   bool runtime_available() const override { return true; }
 
-  std::optional<std::filesystem::path> local_data_folder() const override {
+  std::optional<std::string> local_data_folder() const override {
     if (const char* data_home = std::getenv("XDG_DATA_HOME");
         data_home != nullptr && data_home[0] == '/') {
-      return std::filesystem::path(data_home);
+      return std::string(data_home);
     }
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-      return std::filesystem::path(home) / ".local" / "share";
+      return std::string(home) + "/.local/share";
     }
     return std::nullopt;
   }
@@ -181,8 +181,8 @@ Failure GtkBackend::create_webview(const std::string& label, WebViewSpec spec) {
 
   GObjectPtr<WebKitWebsiteDataManager> data;
   if (record->spec.data_folder) {
-    const std::string folder = record->spec.data_folder->string();
-    const std::string cache = (*record->spec.data_folder / "cache").string();
+    const std::string& folder = *record->spec.data_folder;
+    const std::string cache = folder + "/cache";
     data.reset(webkit_website_data_manager_new("base-data-directory", folder.c_str(),
                                                "base-cache-directory", cache.c_str(), nullptr));
   } else {
@@ -190,7 +190,7 @@ Failure GtkBackend::create_webview(const std::string& label, WebViewSpec spec) {
   }
   record->context.reset(webkit_web_context_new_with_website_data_manager(data.get()));
   if (record->spec.data_folder) {
-    const std::string cookies = (*record->spec.data_folder / "cookies.sqlite").string();
+    const std::string cookies = *record->spec.data_folder + "/cookies.sqlite";
     webkit_cookie_manager_set_persistent_storage(
         webkit_web_context_get_cookie_manager(record->context.get()), cookies.c_str(),
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);

@@ -50,7 +50,7 @@ class WinBackend final : public Backend, public win::CallbackBoundary {
   }
 
   bool runtime_available() const override { return loader_.runtime_available(); }
-  std::optional<std::filesystem::path> local_data_folder() const override;
+  std::optional<std::string> local_data_folder() const override;
   Failure create_window(const WindowDefinition& definition, const DefaultWindowIcon* icon) override;
   Failure create_webview(const std::string& label, WebViewSpec spec) override;
   void show_missing_runtime_dialog() override { win::show_missing_runtime_dialog(); }
@@ -78,13 +78,13 @@ class WinBackend final : public Backend, public win::CallbackBoundary {
   std::optional<int> exit_code_;
 };
 
-std::optional<std::filesystem::path> WinBackend::local_data_folder() const {
+std::optional<std::string> WinBackend::local_data_folder() const {
   win::CoTaskText folder;
   if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, folder.put())) ||
       !folder.get()) {
     return std::nullopt;
   }
-  return std::filesystem::path(folder.get());
+  return folder.utf8();
 }
 
 Failure WinBackend::create_window(const WindowDefinition& definition,

@@ -175,7 +175,7 @@ detail::Failure WebView::start(const WebView2Loader& loader) {
       });
   auto options = make_environment_options(state_->spec.browser_arguments);
   std::wstring folder;
-  if (state_->spec.data_folder) folder = state_->spec.data_folder->wstring();
+  if (state_->spec.data_folder) folder = to_wide(*state_->spec.data_folder);
   const HRESULT hr = create(nullptr, state_->spec.data_folder ? folder.c_str() : nullptr,
                             options.get(), handler.get());
   if (FAILED(hr)) return webview_creation_error(hr);

@@ -37,13 +37,13 @@ class FakeAssets final : public Assets {
 class FakeBackend final : public detail::Backend {
  public:
   bool runtime = true;
-  std::optional<std::filesystem::path> data_home;
+  std::optional<std::string> data_home;
   detail::Failure window_failure;
   detail::LoopHost* host = nullptr;
   detail::WebViewSpec last_spec;
 
   bool runtime_available() const override { return runtime; }
-  std::optional<std::filesystem::path> local_data_folder() const override { return data_home; }
+  std::optional<std::string> local_data_folder() const override { return data_home; }
   detail::Failure create_window(const WindowDefinition& definition,
                                 const DefaultWindowIcon* icon) override {
     note("create_window " + definition.label + (icon ? " with icon" : ""));
@@ -126,7 +126,7 @@ class ShellCoreTest : public ::testing::Test {
 };
 
 TEST_F(ShellCoreTest, ReadyCreatesWindowsThenAssetsThenRaisesReady) {
-  backend->data_home = folder / "a" / "b";
+  backend->data_home = (folder / "a" / "b").string();
   state->on_ready();
   const std::string origin(detail::local_origin());
   EXPECT_THAT(log, ElementsAre("create_window main with icon", "create_webview main " + origin + "/",
@@ -134,7 +134,8 @@ TEST_F(ShellCoreTest, ReadyCreatesWindowsThenAssetsThenRaisesReady) {
   EXPECT_TRUE(state->setup_ran);
   // The profile folder is the data folder joined with the identifier, created with its parents.
   ASSERT_TRUE(backend->last_spec.data_folder);
-  EXPECT_EQ(*backend->last_spec.data_folder, folder / "a" / "b" / "com.example.app");
+  EXPECT_EQ(std::filesystem::path(*backend->last_spec.data_folder),
+            folder / "a" / "b" / "com.example.app");
   EXPECT_TRUE(std::filesystem::is_directory(*backend->last_spec.data_folder));
   EXPECT_EQ(backend->last_spec.browser_arguments,
             "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection");
@@ -142,7 +143,7 @@ TEST_F(ShellCoreTest, ReadyCreatesWindowsThenAssetsThenRaisesReady) {
 }
 
 TEST_F(ShellCoreTest, ExistingProfileFolderIsKeptAndUnresolvableOneIsNotPassed) {
-  backend->data_home = folder;
+  backend->data_home = folder.string();
   std::filesystem::create_directories(folder / "com.example.app");
   std::ofstream(folder / "com.example.app" / "kept") << "earlier run";
   state->on_ready();
@@ -169,7 +170,7 @@ TEST_F(ShellCoreTest, MissingRuntimeShowsDialogThenFails) {
 
 TEST_F(ShellCoreTest, UncreatableProfileFolderFailsBeforeAnyDialog) {
   backend->runtime = false;
-  backend->data_home = folder;
+  backend->data_home = folder.string();
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "com.example.app") << "a file where the folder belongs";
   try {

@@ -1,0 +1,5 @@
+file(SIZE ${FILE} size)
+message(STATUS "${FILE}: ${size} bytes (budget ${LIMIT})")
+if(size GREATER LIMIT)
+  message(FATAL_ERROR "the program is ${size} bytes, over its budget of ${LIMIT}")
+endif()
