@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 namespace brotli {
 namespace {
@@ -24,71 +25,105 @@ constexpr std::array<PrefixEntry, 16> kCodeLengthLengthCode = {{
     {2, 0}, {2, 4}, {2, 3}, {3, 2}, {2, 0}, {2, 4}, {2, 3}, {4, 5}}};
 // clang-format on
 
-std::uint16_t reverse_bits(std::uint16_t code, unsigned length) {
-  std::uint16_t reversed = 0;
-  for (unsigned i = 0; i < length; ++i) {
-    reversed = static_cast<std::uint16_t>((reversed << 1) | (code & 1));
-    code >>= 1;
+// Each byte with its bits in reverse order.
+constexpr std::array<std::uint8_t, 256> kReversedBytes = [] {
+  std::array<std::uint8_t, 256> reversed{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if (byte & (1u << bit)) reversed[byte] |= static_cast<std::uint8_t>(0x80u >> bit);
+    }
   }
   return reversed;
+}();
+
+// A code word as the stream holds it: its first bit lowest.
+unsigned reverse_bits(unsigned code, unsigned length) {
+  const unsigned reversed16 = (kReversedBytes[code & 0xff] << 8) | kReversedBytes[code >> 8];
+  return reversed16 >> (16 - length);
 }
 
-// Appends the decoding table of a complete canonical code given by its code lengths.
-void build_table(const std::uint8_t* lengths, unsigned alphabet_size,
-                 std::vector<PrefixEntry>& tables) {
-  std::array<std::uint16_t, kMaxCodeLength + 1> count{};
-  for (unsigned symbol = 0; symbol < alphabet_size; ++symbol) {
-    if (lengths[symbol] != 0) ++count[lengths[symbol]];
-  }
-  // The first canonical code of each length.
-  std::array<std::uint16_t, kMaxCodeLength + 1> next_code{};
-  unsigned code = 0;
-  for (unsigned length = 1; length <= kMaxCodeLength; ++length) {
-    code = (code + count[length - 1]) << 1;
-    next_code[length] = static_cast<std::uint16_t>(code);
+void fill(PrefixEntry* table, unsigned first, unsigned step, unsigned end, PrefixEntry entry) {
+  std::uint32_t packed;  // one store per entry
+  std::memcpy(&packed, &entry, sizeof packed);
+  for (unsigned i = first; i < end; i += step) std::memcpy(table + i, &packed, sizeof packed);
+}
+
+// The code lengths of a code, kept with the list of symbols that have one.
+struct CodeLengths {
+  void add(unsigned symbol, unsigned length) {
+    of[symbol] = static_cast<std::uint8_t>(length);
+    used[used_count++] = static_cast<std::uint16_t>(symbol);
   }
 
-  std::array<std::uint16_t, kMaxAlphabetSize> reversed{};
-  std::array<std::uint8_t, 1u << kRootBits> longest{};
-  for (unsigned symbol = 0; symbol < alphabet_size; ++symbol) {
-    const unsigned length = lengths[symbol];
-    if (length == 0) continue;
-    reversed[symbol] = reverse_bits(next_code[length]++, length);
-    if (length > kRootBits) {
-      auto& slot = longest[reversed[symbol] & ((1u << kRootBits) - 1)];
-      slot = std::max<std::uint8_t>(slot, static_cast<std::uint8_t>(length));
+  std::array<std::uint8_t, kMaxAlphabetSize> of;     // valid for the symbols in `used` only
+  std::array<std::uint16_t, kMaxAlphabetSize> used;  // ascending
+  unsigned used_count = 0;
+};
+
+// Appends the decoding table of a complete canonical code given by its code lengths.
+//
+// Symbols are taken in canonical order (by length, then value), in which the code words
+// increase. So the words longer than kRootBits that share their first kRootBits bits come one
+// after another; each such group gets a sub-table as large as its longest word needs.
+void build_table(const CodeLengths& code, std::vector<PrefixEntry>& tables) {
+  const std::uint8_t* const lengths = code.of.data();
+  const unsigned used = code.used_count;
+  std::array<std::uint16_t, kMaxCodeLength + 2> start{};  // where each length begins in `sorted`
+  for (unsigned i = 0; i < used; ++i) ++start[lengths[code.used[i]] + 1];
+  for (unsigned length = 1; length <= kMaxCodeLength; ++length) start[length + 1] += start[length];
+  std::array<std::uint16_t, kMaxAlphabetSize> sorted;
+  for (unsigned i = 0; i < used; ++i) sorted[start[lengths[code.used[i]]]++] = code.used[i];
+  // start[length] now is where the next length begins.
+
+  // The words, in the stream's bit order.
+  std::array<std::uint16_t, kMaxAlphabetSize> words;
+  unsigned word = 0;
+  unsigned previous_length = lengths[sorted[0]];
+  for (unsigned i = 0; i < used; ++i) {
+    const unsigned length = lengths[sorted[i]];
+    word <<= length - previous_length;
+    previous_length = length;
+    words[i] = static_cast<std::uint16_t>(reverse_bits(word++, length));
+  }
+
+  // Sub-tables: one per group of long words with the same root bits, sized by the group's
+  // last (longest) word.
+  const unsigned first_long = start[kRootBits];
+  constexpr unsigned kRootMask = (1u << kRootBits) - 1;
+  std::size_t size = 1u << kRootBits;
+  for (unsigned i = first_long; i < used; ++i) {
+    if (i + 1 == used || (words[i + 1] & kRootMask) != (words[i] & kRootMask)) {
+      size += std::size_t{1} << (lengths[sorted[i]] - kRootBits);
     }
   }
-
   const std::size_t base = tables.size();
-  std::size_t size = 1u << kRootBits;
-  for (unsigned prefix = 0; prefix < longest.size(); ++prefix) {
-    if (longest[prefix] != 0) size += std::size_t{1} << (longest[prefix] - kRootBits);
-  }
   tables.resize(base + size);
   PrefixEntry* root = tables.data() + base;
-  std::uint16_t offset = 1u << kRootBits;
-  for (unsigned prefix = 0; prefix < longest.size(); ++prefix) {
-    if (longest[prefix] == 0) continue;
-    root[prefix] = {longest[prefix], offset};
-    offset = static_cast<std::uint16_t>(offset + (1u << (longest[prefix] - kRootBits)));
+
+  // With no word longer than the root, the root repeats with the period of the longest word:
+  // fill one period, then copy it.
+  const unsigned period = 1u << std::min<unsigned>(lengths[sorted[used - 1]], kRootBits);
+  for (unsigned i = 0; i < first_long; ++i) {
+    const auto length = static_cast<std::uint16_t>(lengths[sorted[i]]);
+    fill(root, words[i], 1u << length, period, {length, sorted[i]});
   }
-  for (unsigned symbol = 0; symbol < alphabet_size; ++symbol) {
-    const unsigned length = lengths[symbol];
-    if (length == 0) continue;
-    const auto value = static_cast<std::uint16_t>(symbol);
-    if (length <= kRootBits) {
-      for (unsigned i = reversed[symbol]; i < (1u << kRootBits); i += 1u << length) {
-        root[i] = {static_cast<std::uint8_t>(length), value};
-      }
-      continue;
+  for (unsigned filled = period; filled < (1u << kRootBits); filled *= 2) {
+    std::memcpy(root + filled, root, filled * sizeof(PrefixEntry));
+  }
+  unsigned offset = 1u << kRootBits;
+  for (unsigned group = first_long; group < used;) {
+    unsigned last = group;
+    while (last + 1 < used && (words[last + 1] & kRootMask) == (words[group] & kRootMask)) ++last;
+    const unsigned sub_bits = lengths[sorted[last]] - kRootBits;
+    root[words[group] & kRootMask] = {static_cast<std::uint16_t>(kRootBits + sub_bits),
+                                      static_cast<std::uint16_t>(offset)};
+    for (unsigned i = group; i <= last; ++i) {
+      const unsigned length = lengths[sorted[i]] - kRootBits;
+      fill(root + offset, words[i] >> kRootBits, 1u << length, 1u << sub_bits,
+           {static_cast<std::uint16_t>(length), sorted[i]});
     }
-    const PrefixEntry sub = root[reversed[symbol] & ((1u << kRootBits) - 1)];
-    const unsigned sub_bits = sub.bits - kRootBits;
-    const unsigned step = 1u << (length - kRootBits);
-    for (unsigned i = reversed[symbol] >> kRootBits; i < (1u << sub_bits); i += step) {
-      root[sub.value + i] = {static_cast<std::uint8_t>(length - kRootBits), value};
-    }
+    offset += 1u << sub_bits;
+    group = last + 1;
   }
 }
 
@@ -117,9 +152,13 @@ bool read_simple_code(BitReader& reader, unsigned alphabet_size, std::vector<Pre
   if (count == 4)
     code_lengths = reader.read(1) ? std::array<std::uint8_t, 4>{1, 2, 3, 3}
                                   : std::array<std::uint8_t, 4>{2, 2, 2, 2};
-  std::array<std::uint8_t, kMaxAlphabetSize> lengths{};
-  for (unsigned i = 0; i < count; ++i) lengths[symbols[i]] = code_lengths[i];
-  build_table(lengths.data(), alphabet_size, tables);
+  // The lengths go with the symbols in the order listed; the table wants them by symbol.
+  std::array<unsigned, 4> order = {0, 1, 2, 3};
+  std::sort(order.begin(), order.begin() + count,
+            [&](unsigned a, unsigned b) { return symbols[a] < symbols[b]; });
+  CodeLengths lengths;
+  for (unsigned i = 0; i < count; ++i) lengths.add(symbols[order[i]], code_lengths[order[i]]);
+  build_table(lengths, tables);
   return true;
 }
 
@@ -151,7 +190,11 @@ bool read_code_length_code(BitReader& reader, unsigned skipped,
     return true;
   }
   if (space != 0) return false;
-  build_table(lengths.data(), kCodeLengthCodes, code_length_code);
+  CodeLengths code;
+  for (unsigned symbol = 0; symbol < kCodeLengthCodes; ++symbol) {
+    if (lengths[symbol] != 0) code.add(symbol, lengths[symbol]);
+  }
+  build_table(code, code_length_code);
   return true;
 }
 
@@ -160,7 +203,7 @@ bool read_complex_code(BitReader& reader, unsigned skipped, unsigned alphabet_si
   std::vector<PrefixEntry> code_length_code;
   if (!read_code_length_code(reader, skipped, code_length_code)) return false;
 
-  std::array<std::uint8_t, kMaxAlphabetSize> lengths{};
+  CodeLengths lengths;
   unsigned symbol = 0;
   unsigned previous_length = kDefaultPreviousLength;
   unsigned repeat = 0;
@@ -170,12 +213,13 @@ bool read_complex_code(BitReader& reader, unsigned skipped, unsigned alphabet_si
     if (reader.overrun()) return false;
     const unsigned code = read_symbol(code_length_code.data(), reader);
     if (code < kRepeatPrevious) {
-      lengths[symbol++] = static_cast<std::uint8_t>(code);
       repeat_code = 0;
       if (code != 0) {
+        lengths.add(symbol, code);
         previous_length = code;
         space -= kSymbolSpace >> code;
       }
+      ++symbol;
       continue;
     }
     const unsigned extra_bits = code == kRepeatPrevious ? 2 : 3;
@@ -186,12 +230,14 @@ bool read_complex_code(BitReader& reader, unsigned skipped, unsigned alphabet_si
     repeat_code = code;
     const unsigned added = repeat - old_repeat;
     if (added > alphabet_size - symbol) return false;
-    std::fill_n(lengths.begin() + symbol, added, static_cast<std::uint8_t>(length));
+    if (length != 0) {
+      for (unsigned i = 0; i < added; ++i) lengths.add(symbol + i, length);
+      space -= static_cast<int>(added) * (kSymbolSpace >> length);
+    }
     symbol += added;
-    if (length != 0) space -= static_cast<int>(added) * (kSymbolSpace >> length);
   }
   if (space != 0) return false;
-  build_table(lengths.data(), alphabet_size, tables);
+  build_table(lengths, tables);
   return true;
 }
 

@@ -15,7 +15,7 @@ inline constexpr unsigned kRootBits = 8;
 inline constexpr unsigned kMaxCodeLength = 15;
 
 struct PrefixEntry {
-  std::uint8_t bits;    // code length; in a root entry above kRootBits, marks a sub-table
+  std::uint16_t bits;   // code length; in a root entry above kRootBits, marks a sub-table
   std::uint16_t value;  // the symbol, or the sub-table's offset from the root table
 };
 
