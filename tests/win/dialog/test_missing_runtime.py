@@ -122,8 +122,9 @@ class MissingRuntimeTest(unittest.TestCase):
         self.assertEqual(status, 101, stderr)
         messages = failure_messages(stderr)
         self.assertEqual(len(messages), 1, stderr)
+        # The system's description of ERROR_ALREADY_EXISTS from creating the folder.
         self.assertTrue(messages[0].startswith("Failed to setup app: "), messages)
-        self.assertNotEqual(messages[0], MISSING_RUNTIME)
+        self.assertTrue(messages[0].endswith(" (os error 183)"), messages)
         self.assertTrue(os.path.isfile(blocker))
 
 
