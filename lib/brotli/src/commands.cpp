@@ -44,38 +44,86 @@ int copy_dictionary_word(std::uint8_t* dst, std::size_t room, std::uint32_t inde
   return static_cast<int>(written);
 }
 
+// Picks the code of each literal: through the context of the two previous bytes, or directly
+// when all contexts of the block type share one tree.
+class LiteralCodes {
+ public:
+  explicit LiteralCodes(const CompressedHeader& header)
+      : header_(header), codes_(header.literals.codes()) {}
+
+  void select(unsigned block_type) {
+    map_ = header_.literal_map.data() + (block_type << kLiteralContextBits);
+    lookup_ = &context_lookup(header_.literal_modes[block_type]);
+    single_ = header_.literal_map_is_uniform[block_type] ? codes_[map_[0]] : nullptr;
+  }
+
+  const PrefixEntry* code(std::uint8_t previous, std::uint8_t before_previous) const {
+    if (single_ != nullptr) return single_;
+    return codes_[map_[lookup_->first[previous] | lookup_->second[before_previous]]];
+  }
+
+ private:
+  const CompressedHeader& header_;
+  const PrefixEntry* const* codes_;
+  const std::uint8_t* map_ = nullptr;
+  const ContextLookup* lookup_ = nullptr;
+  const PrefixEntry* single_ = nullptr;
+};
+
+// Reads the distance of a command that codes one. Zero when invalid. `remember` tells whether
+// the distance joins the ring of last distances (all but symbol 0, "the last distance", do).
+std::uint32_t read_command_distance(std::uint32_t copy_length, CompressedHeader& header,
+                                    const DistanceRing& distances, BitReader& bits,
+                                    bool& remember) {
+  BlockTypes& types = header.distance_types;
+  if (types.remaining == 0) types.switch_block(bits);
+  --types.remaining;
+  const unsigned tree =
+      header.distance_map[(types.type << kDistanceContextBits) + distance_context(copy_length)];
+  const unsigned symbol = read_symbol(header.distances.code(tree), bits);
+  remember = symbol != 0;
+  return read_distance(symbol, header.postfix_bits, header.direct_codes, distances, bits);
+}
+
+// Copies earlier output, or a dictionary word when the distance reaches beyond the window (or
+// beyond the output so far). False when that does not fit in the meta-block or names no word.
+bool copy(std::uint8_t* out, std::size_t& position, std::size_t end, std::size_t window_size,
+          std::uint32_t distance, std::uint32_t copy_length, bool remember,
+          DistanceRing& distances) {
+  const std::size_t max_distance = std::min(position, window_size);
+  if (distance > max_distance) {
+    const int written =
+        copy_dictionary_word(out + position, end - position,
+                             static_cast<std::uint32_t>(distance - max_distance - 1), copy_length);
+    if (written < 0) return false;
+    position += static_cast<std::size_t>(written);
+    return true;
+  }
+  if (copy_length > end - position) return false;
+  copy_back_reference(out + position, distance, copy_length);
+  position += copy_length;
+  if (remember) distances.push(distance);
+  return true;
+}
+
 }  // namespace
 
 bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& distances,
                      CommandTarget& target) {
   BitReader bits = reader;  // a local copy stays in registers in the loops below
   const std::size_t end = target.end;
+  std::size_t position = target.position;
   std::uint8_t* out = target.output.make_room(0, 0);
   std::size_t room = target.output.room();
-  std::size_t position = target.position;
   BlockTypes& literal_types = header.literal_types;
   BlockTypes& command_types = header.command_types;
-  BlockTypes& distance_types = header.distance_types;
-
-  // The literal block type's context map and lookup, and its one tree when all its contexts
-  // share one (then no context is computed).
-  const PrefixEntry* const* const literal_codes = header.literals.codes();
-  const std::uint8_t* literal_map = nullptr;
-  const ContextLookup* lookup = nullptr;
-  const PrefixEntry* single_literal_code = nullptr;
-  const auto select_literal_type = [&] {
-    literal_map = header.literal_map.data() + (literal_types.type << kLiteralContextBits);
-    lookup = &context_lookup(header.literal_modes[literal_types.type]);
-    single_literal_code =
-        header.literal_map_is_uniform[literal_types.type] ? literal_codes[literal_map[0]] : nullptr;
-  };
-  select_literal_type();
-  // Block lengths are counted down in locals; the types' own counters go stale.
-  std::uint32_t literals_left = literal_types.remaining;
+  LiteralCodes literal_codes(header);
+  literal_codes.select(literal_types.type);
+  std::uint32_t literals_left = literal_types.remaining;  // counted here; the type's goes stale
   const PrefixEntry* command_code = header.commands.code(command_types.type);
 
   bool valid = true;
-  while (position < end) {
+  while (valid && position < end) {
     if (bits.overrun()) {
       valid = false;
       break;
@@ -107,56 +155,24 @@ bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& 
       if (literals_left == 0) {
         literal_types.switch_block(bits);
         literals_left = literal_types.remaining;
-        select_literal_type();
+        literal_codes.select(literal_types.type);
       }
       --literals_left;
-      const PrefixEntry* code = single_literal_code;
-      if (code == nullptr) {
-        code =
-            literal_codes[literal_map[lookup->first[previous] | lookup->second[before_previous]]];
-      }
-      const auto literal = static_cast<std::uint8_t>(read_symbol(code, bits));
+      const auto literal = static_cast<std::uint8_t>(
+          read_symbol(literal_codes.code(previous, before_previous), bits));
       out[position++] = literal;
       before_previous = previous;
       previous = literal;
     }
     if (position == end) break;  // the last command of a meta-block may end with its literals
 
-    std::uint32_t distance = distances.last(0);
     bool remember = false;
-    if (!command.reuses_last_distance) {
-      if (distance_types.remaining == 0) distance_types.switch_block(bits);
-      --distance_types.remaining;
-      const unsigned tree = header.distance_map[(distance_types.type << kDistanceContextBits) +
-                                                distance_context(copy_length)];
-      const unsigned symbol = read_symbol(header.distances.code(tree), bits);
-      distance = read_distance(symbol, header.postfix_bits, header.direct_codes, distances, bits);
-      if (distance == 0) {
-        valid = false;
-        break;
-      }
-      remember = symbol != 0;
-    }
-
-    const std::size_t max_distance = std::min(position, target.window_size);
-    if (distance > max_distance) {
-      const int written = copy_dictionary_word(
-          out + position, end - position, static_cast<std::uint32_t>(distance - max_distance - 1),
-          copy_length);
-      if (written < 0) {
-        valid = false;
-        break;
-      }
-      position += static_cast<std::size_t>(written);
-    } else {
-      if (copy_length > end - position) {
-        valid = false;
-        break;
-      }
-      copy_back_reference(out + position, distance, copy_length);
-      position += copy_length;
-      if (remember) distances.push(distance);
-    }
+    const std::uint32_t distance =
+        command.reuses_last_distance
+            ? distances.last(0)
+            : read_command_distance(copy_length, header, distances, bits, remember);
+    valid = distance != 0 && copy(out, position, end, target.window_size, distance, copy_length,
+                                  remember, distances);
   }
   target.position = position;
   reader = bits;

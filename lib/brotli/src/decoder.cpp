@@ -1,7 +1,5 @@
 #include "decoder.h"
 
-#include <algorithm>
-
 #include "commands.h"
 
 namespace brotli {
@@ -67,15 +65,7 @@ Decoder::Step Decoder::decode_meta_block() {
   if (!read_meta_block_length(nibbles + 4, length)) return Step::kFailed;
   const bool uncompressed = !last && reader_.read(1) != 0;
   if (reader_.overrun()) return Step::kFailed;
-  if (uncompressed) {
-    if (!reader_.skip_to_byte_boundary() || !reader_.has_bytes(length)) return Step::kFailed;
-    const std::size_t end = position_ + length;
-    output_.reserve(end, last);
-    std::uint8_t* out = output_.make_room(end, end);
-    if (!reader_.copy_bytes(out + position_, length)) return Step::kFailed;
-    position_ = end;
-    return next;
-  }
+  if (uncompressed) return copy_uncompressed(length) ? next : Step::kFailed;
   output_.reserve(position_ + length + kCopySlack, last);
   return decode_compressed(length) ? next : Step::kFailed;
 }
@@ -109,6 +99,17 @@ bool Decoder::skip_metadata() {
   }
   if (length_bytes > 0) ++length;
   return reader_.skip_to_byte_boundary() && reader_.copy_bytes(nullptr, length);
+}
+
+// Zero padding to a byte boundary, then the bytes as they stand.
+bool Decoder::copy_uncompressed(std::size_t length) {
+  if (!reader_.skip_to_byte_boundary() || !reader_.has_bytes(length)) return false;
+  const std::size_t end = position_ + length;
+  output_.reserve(end, false);  // never the last meta-block
+  std::uint8_t* out = output_.make_room(end, end);
+  if (!reader_.copy_bytes(out + position_, length)) return false;
+  position_ = end;
+  return true;
 }
 
 bool Decoder::decode_compressed(std::size_t length) {

@@ -33,6 +33,7 @@ class Decoder {
 
   bool read_meta_block_length(unsigned nibbles, std::size_t& length);
   bool skip_metadata();
+  bool copy_uncompressed(std::size_t length);
   bool decode_compressed(std::size_t length);
 
   BitReader reader_;
