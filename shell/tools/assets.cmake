@@ -1,8 +1,9 @@
 # The asset table: generated at build time from the start page (src/index.html) with the online
 # home written into it, compressed, and laid out by a perfect hash.
 #
-# lumeta_generate_assets(<target> HOME <url>) makes a static library <target> that defines
-# `platform::AssetTable lumeta::asset_record()` (shell/src/context/asset_record.h) for that home.
+# lumeta_generate_assets(<target> HOME <url> [PAGE <file>]) makes a static library <target> that
+# defines `platform::AssetTable lumeta::asset_record()` (shell/src/context/asset_record.h) for
+# that home, from the start page (or, for tests, another page).
 include(${CMAKE_CURRENT_LIST_DIR}/generator.cmake)
 
 # The generator runs on the build machine: in a cross build it comes from a separate host build.
@@ -27,7 +28,7 @@ else()
 endif()
 
 function(lumeta_generate_assets target)
-  cmake_parse_arguments(A "" "HOME" "" ${ARGN})
+  cmake_parse_arguments(A "" "HOME;PAGE" "" ${ARGN})
   if(NOT A_HOME)
     message(FATAL_ERROR "lumeta_generate_assets(${target}): HOME is required")
   endif()
@@ -35,6 +36,9 @@ function(lumeta_generate_assets target)
   get_property(generator GLOBAL PROPERTY LUMETA_ASSET_GENERATOR)
   get_property(generator_depends GLOBAL PROPERTY LUMETA_ASSET_GENERATOR_DEPENDS)
   set(page ${root}/src/index.html)
+  if(A_PAGE)
+    set(page ${A_PAGE})
+  endif()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp)
   add_custom_command(OUTPUT ${out}
     COMMAND ${generator} ${page} ${A_HOME} ${out}

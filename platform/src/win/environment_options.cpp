@@ -57,7 +57,9 @@ class EnvironmentOptions final : public ComObject<ICoreWebView2EnvironmentOption
  private:
   std::wstring arguments_;
   std::wstring language_;
-  std::wstring target_version_;
+  // The oldest runtime the program works with: the first generally available WebView2 runtime.
+  // The loader compares it with the installed one, so it is never left empty.
+  std::wstring target_version_ = L"86.0.616.0";
   BOOL allow_sso_ = FALSE;
 };
 

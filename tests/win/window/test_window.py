@@ -79,7 +79,7 @@ class WindowTest(unittest.TestCase):
             self.assertEqual(env["browser_folder"], None)
             self.assertEqual(env["arguments"], ARGUMENTS)
             self.assertEqual((env["language"], env["target_version"], env["allow_sso"]),
-                             ("", "", False))
+                             ("", "86.0.616.0", False))
             self.assertTrue(env["query_interface"])
             # The runtime was probed once, before the web view was made.
             self.assertEqual([e["event"] for e in events].count("version"), 1)
