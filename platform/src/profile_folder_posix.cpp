@@ -1,16 +1,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "os_error.h"
 #include "profile_folder.h"
 
 namespace platform::detail {
 namespace {
-
-std::string describe_errno(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
 
 bool is_folder(const std::string& path) {
   struct stat info {};
@@ -32,11 +28,11 @@ std::optional<std::string> ensure_folder(const std::string& folder) {
   for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
     const std::string part = folder.substr(0, end);
     if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-      return describe_errno(errno);
+      return describe_os_error(errno);
     }
     if (end == std::string::npos) break;
   }
-  return is_folder(folder) ? std::nullopt : std::optional(describe_errno(ENOTDIR));
+  return is_folder(folder) ? std::nullopt : std::optional(describe_os_error(ENOTDIR));
 }
 
 }  // namespace platform::detail

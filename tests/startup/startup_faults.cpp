@@ -32,10 +32,10 @@ platform::ApplicationContext oversized_build(const platform::AssetTable& assets)
   return lumeta::build_application_context(assets);
 }
 
-std::variant<lumeta::OsThread, std::string> refused_thread(lumeta::ThreadMain main, void* argument,
-                                                           std::size_t) {
+std::variant<platform::OsThread, std::string> refused_thread(platform::ThreadMain main,
+                                                             void* argument, std::size_t) {
   // A stack reservation that no address space can hold makes the OS refuse the thread.
-  return lumeta::start_os_thread(main, argument, std::size_t{1} << 62);
+  return platform::start_os_thread(main, argument, std::size_t{1} << 62);
 }
 
 }  // namespace

@@ -38,17 +38,22 @@ std::string CoTaskText::utf8() const {
   return text_ ? to_utf8(text_) : std::string();
 }
 
-std::string hresult_description(HRESULT hr) {
+std::string system_message(DWORD code) {
   LPWSTR buffer = nullptr;
   const DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+      nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
   std::wstring_view text(buffer ? buffer : L"", n);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
     text.remove_suffix(1);
   }
   std::string out = to_utf8(text);
   LocalFree(buffer);
+  return out;
+}
+
+std::string hresult_description(HRESULT hr) {
+  const std::string out = system_message(static_cast<DWORD>(hr));
   char code[16];
   std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
   return out.empty() ? std::string("error ") + code : out + " (" + code + ")";

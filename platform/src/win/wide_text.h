@@ -26,6 +26,9 @@ class CoTaskText {
   LPWSTR text_ = nullptr;
 };
 
+// The system's message for an error code, without its line break.
+std::string system_message(DWORD code);
+
 // The system's description of an HRESULT, followed by its code in hex.
 std::string hresult_description(HRESULT hr);
 

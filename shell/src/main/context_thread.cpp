@@ -31,7 +31,7 @@ struct WorkItem {
 void context_thread_main(void* raw) {
   std::unique_ptr<WorkItem> work(static_cast<WorkItem*>(raw));
   platform::set_current_thread(work->thread);
-  describe_current_os_thread(work->thread->name);
+  platform::describe_current_os_thread(work->thread->name);
   try {
     work->slot->value = work->build(work->assets);
   } catch (const platform::FatalFailure&) {
@@ -60,7 +60,7 @@ platform::ApplicationContext build_context_on_thread(const ContextSeams& seams) 
     platform::fatal(message);
   }
   work.release();  // the thread owns it now
-  join_os_thread(std::get<OsThread>(started));
+  platform::join_os_thread(std::get<platform::OsThread>(started));
 
   auto result = std::exchange(slot->value, std::monostate{});
   thread.reset();

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-#include "main/os_thread.h"
 #include "platform/asset_table.h"
 #include "platform/context.h"
+#include "platform/os_thread.h"
 
 namespace lumeta {
 
@@ -14,12 +14,13 @@ inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 inline constexpr const char* kContextThreadName = "context-builder";
 
 using ContextBuilder = platform::ApplicationContext (*)(const platform::AssetTable& assets);
-using ThreadStarter = std::variant<OsThread, std::string> (*)(ThreadMain, void*, std::size_t);
+using ThreadStarter = std::variant<platform::OsThread, std::string> (*)(platform::ThreadMain, void*,
+                                                                 std::size_t);
 
 // The steps that tests replace to inject faults; the program uses the defaults.
 struct ContextSeams {
   ContextBuilder build;
-  ThreadStarter start_thread = &start_os_thread;
+  ThreadStarter start_thread = &platform::start_os_thread;
   ContextSeams();
 };
 

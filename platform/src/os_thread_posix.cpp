@@ -1,12 +1,12 @@
 #include <pthread.h>
 
-#include <cstring>
 #include <string>
 
-#include "main/os_thread.h"
+#include "os_error.h"
 #include "platform/failure.h"
+#include "platform/os_thread.h"
 
-namespace lumeta {
+namespace platform {
 namespace {
 
 struct Start {
@@ -21,19 +21,15 @@ void* trampoline(void* raw) {
   return nullptr;
 }
 
-std::string describe_errno(int code) {
-  return "Os { code: " + std::to_string(code) + ", message: \"" + std::strerror(code) + "\" }";
-}
-
 }  // namespace
 
 std::variant<OsThread, std::string> start_os_thread(ThreadMain main, void* argument,
                                                      std::size_t stack_size) {
   pthread_attr_t attributes;
-  if (const int error = pthread_attr_init(&attributes)) return describe_errno(error);
+  if (const int error = pthread_attr_init(&attributes)) return detail::debug_os_error(error);
   if (const int error = pthread_attr_setstacksize(&attributes, stack_size)) {
     pthread_attr_destroy(&attributes);
-    return describe_errno(error);
+    return detail::debug_os_error(error);
   }
   auto* start = new Start{main, argument};
   pthread_t thread;
@@ -41,14 +37,14 @@ std::variant<OsThread, std::string> start_os_thread(ThreadMain main, void* argum
   pthread_attr_destroy(&attributes);
   if (error != 0) {
     delete start;
-    return describe_errno(error);
+    return detail::debug_os_error(error);
   }
   return OsThread{reinterpret_cast<void*>(thread)};
 }
 
 void join_os_thread(OsThread thread) {
   if (const int error = pthread_join(reinterpret_cast<pthread_t>(thread.native), nullptr)) {
-    platform::fatal("failed to join thread: " + describe_errno(error));
+    fatal("failed to join thread: " + detail::debug_os_error(error));
   }
 }
 
@@ -57,4 +53,4 @@ void describe_current_os_thread(const std::string& name) {
   pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
 }
 
-}  // namespace lumeta
+}  // namespace platform

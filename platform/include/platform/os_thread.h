@@ -1,11 +1,11 @@
-// The operating system's threads, as the context-creation step uses them.
+// The operating system's threads, for the program's own short-lived threads.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <variant>
 
-namespace lumeta {
+namespace platform {
 
 using ThreadMain = void (*)(void* argument);
 
@@ -26,4 +26,4 @@ void join_os_thread(OsThread thread);
 // for reporting a stack overflow.
 void describe_current_os_thread(const std::string& name);
 
-}  // namespace lumeta
+}  // namespace platform

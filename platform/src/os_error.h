@@ -1,0 +1,17 @@
+// The operating system's own texts for its error codes.
+#pragma once
+
+#include <string>
+
+namespace platform::detail {
+
+// The system's message for `code` (errno on Linux, a Win32 error code on Windows).
+std::string os_error_message(int code);
+
+// The error's description as failures show it: the message, then "(os error <code>)".
+std::string describe_os_error(int code);
+
+// The error's debugging description: Os { code: <code>, message: "<message>" }.
+std::string debug_os_error(int code);
+
+}  // namespace platform::detail
