@@ -37,8 +37,8 @@ struct BlockTypes {
     return read_length(kBlockCountCodes[read_symbol(length_code_.data(), reader)], reader);
   }
 
-  std::vector<PrefixEntry> type_code_;
-  std::vector<PrefixEntry> length_code_;
+  PrefixTables type_code_;
+  PrefixTables length_code_;
 };
 
 }  // namespace brotli

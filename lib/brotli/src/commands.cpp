@@ -27,9 +27,11 @@ void copy_back_reference(std::uint8_t* dst, std::uint32_t distance, std::uint32_
 
 // Writes the dictionary word that `index` (distance beyond the window, less one) selects among
 // the words of `length` bytes, transformed. Returns the bytes written (a transform may leave
-// none), or -1 when there is no such word or the result does not fit in `room`.
-int copy_dictionary_word(std::uint8_t* dst, std::size_t room, std::uint32_t index,
-                         std::uint32_t length) {
+// none), or -1 when there is no such word or the result does not fit in `room`. With
+// `writable` bytes at `dst` (room plus slack) the word is transformed in place when it surely
+// fits, through a buffer otherwise.
+int copy_dictionary_word(std::uint8_t* dst, std::size_t room, std::size_t writable,
+                         std::uint32_t index, std::uint32_t length) {
   if (length < kMinWordLength || length > kMaxWordLength) return -1;
   const unsigned count_bits = kWordCountBits[length];
   const std::uint32_t word = index & ((1u << count_bits) - 1);
@@ -37,6 +39,10 @@ int copy_dictionary_word(std::uint8_t* dst, std::size_t room, std::uint32_t inde
   if (transform >= kTransformCount) return -1;
   const std::span<const std::uint8_t> bytes(
       dictionary_bytes().data() + kWordOffsets[length] + word * length, length);
+  if (writable >= kMaxTransformedLength) {
+    const unsigned written = transform_word(bytes, transform, dst);
+    return written <= room ? static_cast<int>(written) : -1;
+  }
   std::uint8_t transformed[kMaxTransformedLength];
   const unsigned written = transform_word(bytes, transform, transformed);
   if (written > room) return -1;
@@ -87,13 +93,13 @@ std::uint32_t read_command_distance(std::uint32_t copy_length, CompressedHeader&
 
 // Copies earlier output, or a dictionary word when the distance reaches beyond the window (or
 // beyond the output so far). False when that does not fit in the meta-block or names no word.
-bool copy(std::uint8_t* out, std::size_t& position, std::size_t end, std::size_t window_size,
-          std::uint32_t distance, std::uint32_t copy_length, bool remember,
+bool copy(std::uint8_t* out, std::size_t writable_end, std::size_t& position, std::size_t end,
+          std::size_t window_size, std::uint32_t distance, std::uint32_t copy_length, bool remember,
           DistanceRing& distances) {
   const std::size_t max_distance = std::min(position, window_size);
   if (distance > max_distance) {
     const int written =
-        copy_dictionary_word(out + position, end - position,
+        copy_dictionary_word(out + position, end - position, writable_end - position,
                              static_cast<std::uint32_t>(distance - max_distance - 1), copy_length);
     if (written < 0) return false;
     position += static_cast<std::size_t>(written);
@@ -171,8 +177,8 @@ bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& 
         command.reuses_last_distance
             ? distances.last(0)
             : read_command_distance(copy_length, header, distances, bits, remember);
-    valid = distance != 0 && copy(out, position, end, target.window_size, distance, copy_length,
-                                  remember, distances);
+    valid = distance != 0 && copy(out, room, position, end, target.window_size, distance,
+                                  copy_length, remember, distances);
   }
   target.position = position;
   reader = bits;

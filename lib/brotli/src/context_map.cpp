@@ -26,7 +26,7 @@ void inverse_move_to_front(std::vector<std::uint8_t>& map) {
 bool read_context_map(BitReader& reader, unsigned trees, std::size_t size,
                       std::vector<std::uint8_t>& map) {
   const unsigned max_run_prefix = reader.read(1) ? reader.read(4) + 1 : 0;
-  std::vector<PrefixEntry> code;
+  PrefixTables code;
   if (!read_prefix_code(reader, trees + max_run_prefix, code)) return false;
   map.assign(size, 0);
   for (std::size_t i = 0; i < size;) {

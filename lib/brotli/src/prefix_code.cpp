@@ -65,7 +65,7 @@ struct CodeLengths {
 // Symbols are taken in canonical order (by length, then value), in which the code words
 // increase. So the words longer than kRootBits that share their first kRootBits bits come one
 // after another; each such group gets a sub-table as large as its longest word needs.
-void build_table(const CodeLengths& code, std::vector<PrefixEntry>& tables) {
+void build_table(const CodeLengths& code, PrefixTables& tables) {
   const std::uint8_t* const lengths = code.of.data();
   const unsigned used = code.used_count;
   std::array<std::uint16_t, kMaxCodeLength + 2> start{};  // where each length begins in `sorted`
@@ -128,11 +128,11 @@ void build_table(const CodeLengths& code, std::vector<PrefixEntry>& tables) {
 }
 
 // A code of one symbol takes no bits at all.
-void build_single_symbol_table(std::uint16_t symbol, std::vector<PrefixEntry>& tables) {
+void build_single_symbol_table(std::uint16_t symbol, PrefixTables& tables) {
   tables.resize(tables.size() + (1u << kRootBits), PrefixEntry{0, symbol});
 }
 
-bool read_simple_code(BitReader& reader, unsigned alphabet_size, std::vector<PrefixEntry>& tables) {
+bool read_simple_code(BitReader& reader, unsigned alphabet_size, PrefixTables& tables) {
   const unsigned count = reader.read(2) + 1;
   const unsigned symbol_bits = static_cast<unsigned>(std::bit_width(alphabet_size - 1));
   std::array<std::uint16_t, 4> symbols{};
@@ -170,8 +170,7 @@ unsigned read_code_length_length(BitReader& reader) {
 }
 
 // Reads the lengths of the code that codes the symbols' code lengths.
-bool read_code_length_code(BitReader& reader, unsigned skipped,
-                           std::vector<PrefixEntry>& code_length_code) {
+bool read_code_length_code(BitReader& reader, unsigned skipped, PrefixTables& code_length_code) {
   std::array<std::uint8_t, kCodeLengthCodes> lengths{};
   int space = 32;
   unsigned nonzero = 0;
@@ -199,8 +198,8 @@ bool read_code_length_code(BitReader& reader, unsigned skipped,
 }
 
 bool read_complex_code(BitReader& reader, unsigned skipped, unsigned alphabet_size,
-                       std::vector<PrefixEntry>& tables) {
-  std::vector<PrefixEntry> code_length_code;
+                       PrefixTables& tables) {
+  PrefixTables code_length_code;
   if (!read_code_length_code(reader, skipped, code_length_code)) return false;
 
   CodeLengths lengths;
@@ -243,7 +242,7 @@ bool read_complex_code(BitReader& reader, unsigned skipped, unsigned alphabet_si
 
 }  // namespace
 
-bool read_prefix_code(BitReader& reader, unsigned alphabet_size, std::vector<PrefixEntry>& tables) {
+bool read_prefix_code(BitReader& reader, unsigned alphabet_size, PrefixTables& tables) {
   const unsigned kind = reader.read(2);
   if (kind == 1) return read_simple_code(reader, alphabet_size, tables);
   return read_complex_code(reader, kind, alphabet_size, tables);
@@ -251,6 +250,7 @@ bool read_prefix_code(BitReader& reader, unsigned alphabet_size, std::vector<Pre
 
 bool PrefixCodeGroup::read(BitReader& reader, unsigned alphabet_size, unsigned count) {
   tables_.clear();
+  tables_.reserve(std::size_t{count} << kRootBits);  // the root tables; sub-tables may add more
   std::vector<std::size_t> offsets(count);
   for (unsigned i = 0; i < count; ++i) {
     offsets[i] = tables_.size();

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "bit_reader.h"
@@ -18,6 +20,25 @@ struct PrefixEntry {
   std::uint16_t bits;   // code length; in a root entry above kRootBits, marks a sub-table
   std::uint16_t value;  // the symbol, or the sub-table's offset from the root table
 };
+
+// Storage of decoding tables. Growing it leaves the new entries unset: the builders write every
+// entry of a table (the codes are complete), so zero-filling them first would be wasted work.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  template <class U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+using PrefixTables = std::vector<PrefixEntry, UnsetAllocator<PrefixEntry>>;
 
 // Decodes one symbol.
 inline std::uint32_t read_symbol(const PrefixEntry* table, BitReader& reader) {
@@ -43,11 +64,11 @@ class PrefixCodeGroup {
   const PrefixEntry* const* codes() const { return codes_.data(); }
 
  private:
-  std::vector<PrefixEntry> tables_;
+  PrefixTables tables_;
   std::vector<const PrefixEntry*> codes_;
 };
 
 // Reads one code description and appends its table to `tables`. False when malformed.
-bool read_prefix_code(BitReader& reader, unsigned alphabet_size, std::vector<PrefixEntry>& tables);
+bool read_prefix_code(BitReader& reader, unsigned alphabet_size, PrefixTables& tables);
 
 }  // namespace brotli

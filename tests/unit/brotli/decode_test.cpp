@@ -65,8 +65,11 @@ TEST(BrotliDecode, EmbedsTheStaticDictionary) {
 
 // --- Hand-made streams ---------------------------------------------------------------------
 
+// A stream header for a 64 KiB window.
 BitWriter window16() {
-  return std::move(BitWriter().bits(0, 1));
+  BitWriter w;
+  w.bits(0, 1);
+  return w;
 }
 
 // An uncompressed meta-block holding `text`, not the last.
