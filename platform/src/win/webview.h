@@ -21,7 +21,7 @@ class WebView {
   // Closes the web view; completions that arrive later are dropped.
   ~WebView();
 
-  // Starts creating the environment with the spec's profile folder and browser arguments.
+  // Starts creating the environment with the web view's profile folder and browser arguments.
   // Returns the error's description when the loader refuses at once.
   detail::Failure start(const WebView2Loader& loader);
   // Makes the web view cover the parent's client area.
