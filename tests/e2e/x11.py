@@ -89,3 +89,30 @@ def start(argv, env_extra=None, **kwargs):
     env.update(env_extra or {})
     return subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, **kwargs)
+
+
+class Program:
+    """A program with a window on the display, for a `with` block: started, its window found,
+    closed as the user would close it, and killed at the end if it is still running."""
+
+    def __init__(self, display, argv, env_extra=None, title="露米塔"):
+        self.display, self.argv, self.env_extra, self.title = display, argv, env_extra, title
+        self.proc = None
+        self.window = None
+
+    def __enter__(self):
+        self.proc = start(self.argv, self.env_extra)
+        self.window = self.display.wait_for_window(self.title, pid=self.proc.pid)
+        return self
+
+    def close(self, deadline=60):
+        """Asks the window to close; returns (exit status, stdout, stderr)."""
+        self.display.request_close(self.window)
+        out, err = self.proc.communicate(timeout=deadline)
+        return self.proc.returncode, out.decode(), err.decode()
+
+    def __exit__(self, *exc):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        return False

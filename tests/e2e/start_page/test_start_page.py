@@ -4,60 +4,40 @@ and a sign-in that survives a restart.
 
 usage: test_start_page.py <program built with the loopback online home> <port>
 """
-import http.server
 import os
 import subprocess
 import sys
 import tempfile
-import threading
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 import x11  # noqa: E402
+from loopback import LoopbackServer  # noqa: E402
 
 PROGRAM, PORT = sys.argv[1], int(sys.argv[2])
 TITLE = "露米塔"
 BUTTON_RGB = (0xF2, 0xA6, 0x5A)
 
 
-class OnlineHome:
-    """A loopback stand-in for the online home that records every request."""
-
-    def __init__(self):
-        self.requests = []
-        self.lock = threading.Lock()
-        home = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):
-                with home.lock:
-                    home.requests.append((self.path, dict(self.headers.items())))
-                body = f"<!doctype html><title>online home</title><p>home".encode()
-                self.send_response(200)
-                self.send_header("Content-Type", "text/html")
-                self.send_header("Content-Length", str(len(body)))
-                if "text/html" in self.headers.get("Accept", ""):
-                    self.send_header("Set-Cookie", "session=signed-in; Max-Age=86400; Path=/")
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, *args):
-                pass
-
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def stop(self):
-        self.server.shutdown()
-        self.server.server_close()
-
-    def seen(self):
-        with self.lock:
-            return list(self.requests)
-
-
 def is_navigation(headers):
     return "text/html" in headers.get("Accept", "")
+
+
+class OnlineHome(LoopbackServer):
+    """The online home's stand-in: a page, with a cookie on navigations."""
+
+    def __init__(self):
+        super().__init__(PORT, self.respond)
+
+    @staticmethod
+    def respond(method, path, headers, body):
+        extra = [("Content-Type", "text/html")]
+        if is_navigation(headers):
+            extra.append(("Set-Cookie", "session=signed-in; Max-Age=86400; Path=/"))
+        return 200, extra, b"<!doctype html><title>online home</title><p>home"
+
+    def seen(self):
+        return [(path, headers) for _, path, headers, _ in super().seen()]
 
 
 class StartPageTest(unittest.TestCase):

@@ -1,0 +1,43 @@
+"""A loopback HTTP server for tests: records every request and answers through a function."""
+import http.server
+import threading
+
+
+class LoopbackServer:
+    """`respond(method, path, headers, body)` returns (status, headers, body bytes)."""
+
+    def __init__(self, port, respond):
+        self.requests = []
+        self.lock = threading.Lock()
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def handle_any(self):
+                length = int(self.headers.get("Content-Length") or 0)
+                body = self.rfile.read(length) if length else b""
+                headers = dict(self.headers.items())
+                with server.lock:
+                    server.requests.append((self.command, self.path, headers, body))
+                status, extra, payload = respond(self.command, self.path, headers, body)
+                self.send_response(status)
+                for name, value in extra:
+                    self.send_header(name, value)
+                self.send_header("Content-Length", str(len(payload)))
+                self.end_headers()
+                self.wfile.write(payload)
+
+            do_GET = do_POST = handle_any
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def seen(self):
+        with self.lock:
+            return list(self.requests)
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
