@@ -86,7 +86,7 @@ void App::State::create_window(const WindowDefinition& definition) {
   const DefaultWindowIcon* icon =
       context.default_window_icon ? &*context.default_window_icon : nullptr;
   if (auto error = backend->create_window(definition, icon)) fail(*error);
-  windows[definition.label] = true;
+  windows.insert(definition.label);
 
   detail::WebViewSpec spec;
   spec.start_url = detail::start_address(detail::local_origin(), definition.url);

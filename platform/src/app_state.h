@@ -2,7 +2,7 @@
 // backend, the registered modules and the window store.
 #pragma once
 
-#include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,7 +28,7 @@ struct App::State : detail::LoopHost {
   std::unique_ptr<CommandBridge> bridge;
   // Built-in modules in registration order, each with its section of the module configuration.
   std::vector<std::pair<std::string, const std::string*>> modules;
-  std::map<std::string, bool> windows;  // the window store, by label
+  std::set<std::string> windows;  // the window store: labels of the open windows
   bool setup_ran = false;
   App* app = nullptr;  // the App that runs the loop, while it runs
 
