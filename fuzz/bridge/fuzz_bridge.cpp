@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "bridge_json.h"
-#include "platform/bridge.h"
+#include "bridge/json.h"
+#include "platform/bridge/bridge.h"
 
 namespace {
 

@@ -56,7 +56,7 @@ lumeta_generate_assets(lumeta_assets HOME "${LUMETA_HOME}")
 target_link_libraries(lumeta PRIVATE lumeta_assets)
 
 # The generator's portable logic, for its unit tests on both targets and the fuzz target. The
-# key hashing that it shares with the lookup (platform/src/asset_table_hash.cpp) comes from the
+# key hashing that it shares with the lookup (platform/src/local_origin/asset_table_hash.cpp) comes from the
 # consumer: lumeta_platform, or that source compiled into a fuzz target.
 if(LUMETA_TESTS OR LUMETA_FUZZ)
   add_library(lumeta_asset_tools STATIC

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "backend.h"
+#include "core/backend.h"
 #include "gtk/gobject_ptr.h"
-#include "loop_guard.h"
+#include "core/loop_guard.h"
 
 namespace platform::detail {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/png_image.h"
+#include "platform/context/png_image.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstring>
 
-#include "gobject_ptr.h"
+#include "gtk/gobject_ptr.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "win/wide_text.h"
+#include "platform/os/wide_text.h"
 
 namespace platform::win {
 namespace {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "win/dpi.h"
-#include "win/wide_text.h"
+#include "platform/os/wide_text.h"
 
 namespace platform::win {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <variant>
 
-#include "platform/icon.h"
-#include "platform/window_definition.h"
+#include "platform/context/icon.h"
+#include "platform/context/window_definition.h"
 #include "win/callback_boundary.h"
 #include "win/webview.h"
 #include "win/window_icon.h"

@@ -5,10 +5,10 @@
 #include <climits>
 #include <utility>
 
-#include "platform/failure.h"
+#include "platform/core/failure.h"
 #include "win/com_object.h"
 #include "win/environment_options.h"
-#include "win/wide_text.h"
+#include "platform/os/wide_text.h"
 
 namespace platform::win {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "backend.h"
+#include "core/backend.h"
 #include "win/callback_boundary.h"
 #include "win/webview2_loader.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "win/wide_text.h"
+#include "platform/os/wide_text.h"
 
 namespace platform::win {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/icon.h"
+#include "platform/context/icon.h"
 
 namespace platform::win {
 

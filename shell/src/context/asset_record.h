@@ -2,7 +2,7 @@
 // (shell/tools) from the start page.
 #pragma once
 
-#include "platform/asset_table.h"
+#include "platform/local_origin/asset_table.h"
 
 namespace lumeta {
 

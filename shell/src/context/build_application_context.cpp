@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "context/default_window_icon.h"
-#include "platform/acl.h"
-#include "platform/failure.h"
+#include "platform/permissions/acl.h"
+#include "platform/core/failure.h"
 #include "semver/semver.h"
 
 namespace lumeta {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/icon.h"
+#include "platform/context/icon.h"
 
 namespace lumeta {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "platform/failure.h"
+#include "platform/core/failure.h"
 
 namespace lumeta {
 namespace {

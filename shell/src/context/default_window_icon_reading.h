@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/icon.h"
+#include "platform/context/icon.h"
 
 namespace lumeta {
 

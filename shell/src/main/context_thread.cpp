@@ -8,8 +8,8 @@
 
 #include "context/asset_record.h"
 #include "context/build_application_context.h"
-#include "platform/failure.h"
-#include "platform/thread.h"
+#include "platform/core/failure.h"
+#include "platform/core/thread.h"
 
 namespace lumeta {
 namespace {

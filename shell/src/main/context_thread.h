@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-#include "platform/asset_table.h"
-#include "platform/context.h"
-#include "platform/os_thread.h"
+#include "platform/local_origin/asset_table.h"
+#include "platform/context/context.h"
+#include "platform/os/thread.h"
 
 namespace lumeta {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "main/run_shell.h"
-#include "platform/failure.h"
-#include "platform/thread.h"
+#include "platform/core/failure.h"
+#include "platform/core/thread.h"
 
 namespace lumeta {
 

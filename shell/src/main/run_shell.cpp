@@ -4,8 +4,8 @@
 #include <utility>
 #include <variant>
 
-#include "platform/app.h"
-#include "platform/failure.h"
+#include "platform/core/app.h"
+#include "platform/core/failure.h"
 
 namespace lumeta {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/asset_table.h"
+#include "platform/local_origin/asset_table.h"
 
 namespace lumeta::tools {
 

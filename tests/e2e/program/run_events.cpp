@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "main/context_thread.h"
-#include "platform/app.h"
-#include "platform/thread.h"
+#include "platform/core/app.h"
+#include "platform/core/thread.h"
 
 int main() {
   platform::set_current_thread(platform::make_thread_handle("main"));

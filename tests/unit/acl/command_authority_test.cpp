@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/acl.h"
+#include "platform/permissions/acl.h"
 
 namespace platform {
 namespace {

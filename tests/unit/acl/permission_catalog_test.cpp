@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/acl.h"
+#include "platform/permissions/acl.h"
 
 namespace platform {
 namespace {

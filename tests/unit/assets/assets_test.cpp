@@ -3,7 +3,7 @@
 #include "brotli/decode.h"
 #include "context/asset_record.h"
 #include "fixture_table.h"
-#include "platform/asset_table.h"
+#include "platform/local_origin/asset_table.h"
 #include "real_page.h"
 
 namespace {

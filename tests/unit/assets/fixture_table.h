@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "perfect_hash_search.h"
-#include "platform/asset_table.h"
+#include "platform/local_origin/asset_table.h"
 
 namespace fixture {
 

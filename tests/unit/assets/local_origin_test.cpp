@@ -1,4 +1,4 @@
-#include "platform/local_origin.h"
+#include "platform/local_origin/answer.h"
 
 #include <gtest/gtest.h>
 

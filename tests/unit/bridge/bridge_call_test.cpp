@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/bridge.h"
+#include "platform/bridge/bridge.h"
 
 namespace platform {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "bridge_json.h"
-#include "platform/bridge.h"
+#include "bridge/json.h"
+#include "platform/bridge/bridge.h"
 
 namespace platform {
 namespace {

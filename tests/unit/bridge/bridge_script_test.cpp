@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/bridge.h"
+#include "platform/bridge/bridge.h"
 
 namespace platform {
 namespace {

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "platform/bridge.h"
+#include "platform/bridge/bridge.h"
 
 namespace platform {
 namespace {

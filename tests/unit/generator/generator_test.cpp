@@ -9,7 +9,7 @@
 
 #include "page_home.h"
 #include "perfect_hash_search.h"
-#include "platform/asset_table.h"
+#include "platform/local_origin/asset_table.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure.h"
+#include "platform/core/failure.h"
 
 namespace lumeta {
 namespace {

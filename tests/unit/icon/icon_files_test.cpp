@@ -10,7 +10,7 @@
 
 #include "context/default_window_icon.h"
 #include "icon_group.h"
-#include "platform/png_image.h"
+#include "platform/context/png_image.h"
 
 namespace {
 

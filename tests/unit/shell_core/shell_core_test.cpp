@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app_state.h"
-#include "platform/failure.h"
-#include "web_address.h"
+#include "core/state.h"
+#include "platform/core/failure.h"
+#include "platform/local_origin/web_address.h"
 
 namespace platform {
 namespace {

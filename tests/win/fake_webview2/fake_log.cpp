@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "win/wide_text.h"
+#include "platform/os/wide_text.h"
 
 namespace fake_webview2 {
 

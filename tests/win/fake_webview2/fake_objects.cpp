@@ -8,7 +8,7 @@
 
 #include "fake_log.h"
 #include "fake_queue.h"
-#include "win/wide_text.h"
+#include "platform/os/wide_text.h"
 
 namespace fake_webview2 {
 

@@ -1,0 +1,101 @@
+// The script that gives pages their call function.
+
+#include <string>
+
+#include "platform/bridge/bridge.h"
+
+namespace platform {
+namespace {
+
+// Runs before the page's own scripts. Everything it relies on later (the post function,
+// JSON.stringify, Promise, ...) is captured now, so that a page that replaces those cannot see
+// the key; the key itself lives only in this closure. Messages are put together by string
+// concatenation, which calls no page code. The @...@ markers are filled in below.
+constexpr std::string_view kTemplate = R"JS((function () {
+  'use strict';
+  var name = '@NAME@';
+  if (Object.prototype.hasOwnProperty.call(window, name)) return;
+  var KEY = '@KEY@';
+  var post = (@POST@);
+  var stringify = JSON.stringify;
+  var isArray = Array.isArray;
+  var PromiseType = Promise;
+  var TypeErrorType = TypeError;
+  var create = Object.create;
+  var freeze = Object.freeze;
+  var defineProperty = Object.defineProperty;
+  var pending = create(null);
+  var nextId = 1;
+
+  function invoke(cmd, args) {
+    return new PromiseType(function (resolve, reject) {
+      if (typeof cmd !== 'string') {
+        reject(new TypeErrorType('the command name must be a string'));
+        return;
+      }
+      if (args === undefined) args = {};
+      if (typeof args !== 'object' || args === null || isArray(args)) {
+        reject(new TypeErrorType('the arguments must be an object'));
+        return;
+      }
+      var body;
+      try {
+        body = stringify(args);
+      } catch (error) {
+        reject(error);
+        return;
+      }
+      if (typeof body !== 'string' || body[0] !== '{') {
+        reject(new TypeErrorType('the arguments must serialise to a JSON object'));
+        return;
+      }
+      var id = nextId++;
+      var entry = create(null);
+      entry.resolve = resolve;
+      entry.reject = reject;
+      pending[id] = entry;
+      try {
+        post('{"key":"' + KEY + '","id":' + id + ',"cmd":' + stringify(cmd) + ',"args":' + body + '}');
+      } catch (error) {
+        delete pending[id];
+        reject(error);
+      }
+    });
+  }
+
+  function answer(id, ok, value) {
+    var entry = pending[id];
+    if (entry === undefined) return;
+    delete pending[id];
+    if (ok) {
+      entry.resolve(value);
+    } else {
+      entry.reject(value);
+    }
+  }
+
+  var api = create(null);
+  api.invoke = invoke;
+  api.answer = answer;
+  var descriptor = create(null);
+  descriptor.value = freeze(api);
+  defineProperty(window, name, descriptor);
+})();
+)JS";
+
+void replace_once(std::string& text, std::string_view marker, std::string_view value) {
+  std::size_t at = text.find(marker);
+  text.replace(at, marker.size(), value);
+}
+
+}  // namespace
+
+std::string bridge_script(const InvokeKey& key, std::string_view post_function_js) {
+  std::string script(kTemplate);
+  replace_once(script, "@NAME@", kBridgeObject);
+  replace_once(script, "@KEY@", key.text());
+  replace_once(script, "@POST@", post_function_js);
+  return script;
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+// The set-up shell: the shared manager (which owns the application context), the event loop's
+// backend, the registered modules and the window store.
+#pragma once
+
+#include <set>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/backend.h"
+#include "platform/core/app.h"
+#include "platform/bridge/bridge.h"
+
+namespace platform {
+
+struct Builder::Defaults {
+  // A fresh key for this run, and the bridge script prepared with it.
+  InvokeKey invoke_key = InvokeKey::generate();
+  std::string bridge_script = platform::bridge_script(invoke_key, detail::bridge_post_function());
+  RunEventHandler run_event_handler;
+};
+
+struct App::State : detail::LoopHost {
+  ApplicationContext context;
+  std::unique_ptr<Builder::Defaults> defaults;
+  std::unique_ptr<detail::Backend> backend;
+  std::unique_ptr<CommandBridge> bridge;
+  // Built-in modules in registration order, each with its section of the module configuration.
+  std::vector<std::pair<std::string, const std::string*>> modules;
+  std::set<std::string> windows;  // the window store: labels of the open windows
+  bool setup_ran = false;
+  App* app = nullptr;  // the App that runs the loop, while it runs
+
+  State(ApplicationContext context, std::unique_ptr<Builder::Defaults> defaults,
+        std::unique_ptr<detail::Backend> backend);
+
+  // Wraps a state into its App (the builder's set-up and tests).
+  static App wrap(std::unique_ptr<State> state) { return App(std::move(state)); }
+
+  void on_ready() override;
+  void on_close_requested(const std::string& label) override;
+  void on_destroyed(const std::string& label) override;
+
+  void raise(RunEvent& event);
+  void create_window(const WindowDefinition& definition);
+  int run_loop();
+};
+
+}  // namespace platform

@@ -1,9 +1,0 @@
-#include <cstring>
-
-#include "os_error.h"
-
-namespace platform::detail {
-
-std::string os_error_message(int code) { return std::strerror(code); }
-
-}  // namespace platform::detail

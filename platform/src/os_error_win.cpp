@@ -1,8 +1,0 @@
-#include "os_error.h"
-#include "win/wide_text.h"
-
-namespace platform::detail {
-
-std::string os_error_message(int code) { return win::system_message(static_cast<DWORD>(code)); }
-
-}  // namespace platform::detail
