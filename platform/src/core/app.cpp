@@ -7,8 +7,8 @@
 #include "core/state.h"
 #include "platform/core/failure.h"
 #include "platform/local_origin/answer.h"
-#include "platform/os/profile_folder.h"
 #include "platform/local_origin/web_address.h"
+#include "platform/os/profile_folder.h"
 
 namespace platform {
 namespace {
@@ -45,9 +45,9 @@ std::variant<App, SetupError> Builder::setup(ApplicationContext context) && {
   if (auto* error = std::get_if<std::string>(&backend)) {
     return SetupError{"event loop: " + *error};
   }
-  auto state = std::make_unique<App::State>(
-      std::move(context), std::move(defaults_),
-      std::move(std::get<std::unique_ptr<detail::Backend>>(backend)));
+  auto state =
+      std::make_unique<App::State>(std::move(context), std::move(defaults_),
+                                   std::move(std::get<std::unique_ptr<detail::Backend>>(backend)));
   for (std::string_view name : kModules) {
     const auto& sections = state->context.config.modules;
     const auto section = sections.find(std::string(name));
@@ -75,7 +75,7 @@ void App::State::on_ready() {
     if (definition.create) create_window(definition);
   }
   context.assets->set_up(*app);
-  RunEvent ready{RunEventKind::kReady, {}, {}, false};
+  RunEvent ready{.kind = RunEventKind::kReady};
   raise(ready);
 }
 
@@ -118,24 +118,30 @@ void App::State::create_window(const WindowDefinition& definition) {
 }
 
 void App::State::on_close_requested(const std::string& label) {
-  RunEvent close{RunEventKind::kCloseRequested, label, {}, false};
+  RunEvent close{.kind = RunEventKind::kCloseRequested, .window_label = label};
   raise(close);
   if (!close.prevent) backend->destroy_window(label);
 }
 
 void App::State::on_destroyed(const std::string& label) {
   windows.erase(label);
-  RunEvent destroyed{RunEventKind::kDestroyed, label, {}, false};
+  RunEvent destroyed{.kind = RunEventKind::kDestroyed, .window_label = label};
   raise(destroyed);
   if (!windows.empty()) return;
-  RunEvent exit_requested{RunEventKind::kExitRequested, {}, {}, false};
+  RunEvent exit_requested{.kind = RunEventKind::kExitRequested};
   raise(exit_requested);
   if (!exit_requested.prevent) backend->quit(0);
 }
 
+void App::State::on_drag_drop(const std::string& label, DragDropEvent event) {
+  RunEvent drag{
+      .kind = RunEventKind::kDragDrop, .window_label = label, .drag_drop = std::move(event)};
+  raise(drag);
+}
+
 int App::State::run_loop() {
   const int code = backend->run(*this);
-  RunEvent exit{RunEventKind::kExit, {}, code, false};
+  RunEvent exit{.kind = RunEventKind::kExit, .exit_code = code};
   raise(exit);
   backend->release_all();
   return code;
@@ -146,7 +152,9 @@ App::App(App&&) noexcept = default;
 App& App::operator=(App&&) noexcept = default;
 App::~App() = default;
 
-const ApplicationContext& App::context() const { return state_->context; }
+const ApplicationContext& App::context() const {
+  return state_->context;
+}
 
 int App::run_return() && {
   state_->app = this;

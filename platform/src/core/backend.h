@@ -11,8 +11,9 @@
 #include <variant>
 
 #include "platform/context/icon.h"
-#include "platform/local_origin/answer.h"
 #include "platform/context/window_definition.h"
+#include "platform/core/app.h"
+#include "platform/local_origin/answer.h"
 
 namespace platform::detail {
 
@@ -31,6 +32,9 @@ class LoopHost {
   virtual void on_close_requested(const std::string& label) = 0;
   // A native window is gone.
   virtual void on_destroyed(const std::string& label) = 0;
+  // Files are dragged onto the window `label`: the shell's own drop handling, never the web
+  // view's.
+  virtual void on_drag_drop(const std::string& label, DragDropEvent event) = 0;
 };
 
 struct WebViewSpec {

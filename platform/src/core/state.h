@@ -2,15 +2,15 @@
 // backend, the registered modules and the window store.
 #pragma once
 
-#include <set>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/backend.h"
-#include "platform/core/app.h"
 #include "platform/bridge/bridge.h"
+#include "platform/core/app.h"
 
 namespace platform {
 
@@ -41,6 +41,7 @@ struct App::State : detail::LoopHost {
   void on_ready() override;
   void on_close_requested(const std::string& label) override;
   void on_destroyed(const std::string& label) override;
+  void on_drag_drop(const std::string& label, DragDropEvent event) override;
 
   void raise(RunEvent& event);
   void create_window(const WindowDefinition& definition);

@@ -1,6 +1,7 @@
 // The program's start-up with a run-event handler that prints each event, so that a test can see
 // their order.
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -12,11 +13,17 @@ int main() {
   platform::set_current_thread(platform::make_thread_handle("main"));
   platform::Builder builder;
   builder.on_run_event([](platform::App&, platform::RunEvent& event) {
-    static const char* names[] = {"ready", "close requested", "destroyed", "exit requested",
-                                  "exit"};
+    static const char* names[] = {"ready", "close requested", "destroyed", "exit requested", "exit",
+                                  "drag"};
+    static const char* drag_kinds[] = {"entered", "over", "dropped", "left"};
     std::printf("%s", names[static_cast<int>(event.kind)]);
+    if (event.drag_drop) std::printf(" %s", drag_kinds[static_cast<int>(event.drag_drop->kind)]);
     if (!event.window_label.empty()) std::printf(" %s", event.window_label.c_str());
     if (event.exit_code) std::printf(" %d", *event.exit_code);
+    if (event.drag_drop) {
+      std::printf(" at %.0f,%.0f", event.drag_drop->x, event.drag_drop->y);
+      for (const std::string& path : event.drag_drop->paths) std::printf(" %s", path.c_str());
+    }
     std::printf("\n");
     std::fflush(stdout);
   });

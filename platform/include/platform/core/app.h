@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/context/context.h"
 
@@ -14,15 +15,26 @@ namespace platform {
 
 class App;
 
-enum class RunEventKind { kReady, kCloseRequested, kDestroyed, kExitRequested, kExit };
+enum class RunEventKind { kReady, kCloseRequested, kDestroyed, kExitRequested, kExit, kDragDrop };
+
+// Files dragged onto a window's client area, as the shell's own file-drop handling sees them. The
+// web view never takes such a drop itself.
+struct DragDropEvent {
+  enum class Kind { kEntered, kOver, kDropped, kLeft };
+  Kind kind;
+  std::vector<std::string> paths = {};  // entered and dropped: the files' paths, UTF-8
+  double x = 0;                         // entered, over and dropped: the cursor in the client area,
+  double y = 0;                         // in logical pixels
+};
 
 // An event of the run. Close requests and exit requests carry an answer channel: a handler that
 // sets `prevent` keeps the window open or the loop running.
 struct RunEvent {
   RunEventKind kind;
-  std::string window_label;      // close request and destruction
-  std::optional<int> exit_code;  // exit request (absent: the last window went) and exit
+  std::string window_label = {};      // close request, destruction and drag-and-drop
+  std::optional<int> exit_code = {};  // exit request (absent: the last window went) and exit
   bool prevent = false;
+  std::optional<DragDropEvent> drag_drop = {};  // a window's drag-and-drop event
 };
 
 using RunEventHandler = std::function<void(App&, RunEvent&)>;
