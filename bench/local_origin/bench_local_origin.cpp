@@ -7,8 +7,8 @@
 
 #include "brotli/decode.h"
 #include "context/asset_record.h"
-#include "platform/local_origin/asset_table.h"
 #include "platform/local_origin/answer.h"
+#include "platform/local_origin/asset_table.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 || (std::strcmp(argv[1], "answer") != 0 && std::strcmp(argv[1], "decode") != 0)) {

@@ -9,8 +9,8 @@
 
 #include "context/asset_record.h"
 #include "fixture_table.h"
-#include "platform/local_origin/asset_table.h"
 #include "platform/local_origin/answer.h"
+#include "platform/local_origin/asset_table.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <thread>
 
 #include "context/asset_record.h"
-#include "platform/local_origin/asset_table.h"
 #include "platform/local_origin/answer.h"
+#include "platform/local_origin/asset_table.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "platform/permissions/url_parts.h"
 #include "bridge/json.h"
 #include "platform/bridge/bridge.h"
+#include "platform/permissions/url_parts.h"
 
 namespace platform {
 namespace {

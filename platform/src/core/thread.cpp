@@ -10,7 +10,9 @@ thread_local std::shared_ptr<const ThreadHandle> t_current;
 
 }  // namespace
 
-std::uint64_t next_thread_id() { return g_next_id.fetch_add(1, std::memory_order_relaxed); }
+std::uint64_t next_thread_id() {
+  return g_next_id.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::shared_ptr<const ThreadHandle> make_thread_handle(std::string name) {
   return std::make_shared<const ThreadHandle>(ThreadHandle{next_thread_id(), std::move(name)});

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/backend.h"
-#include "gtk/gobject_ptr.h"
 #include "core/loop_guard.h"
+#include "gtk/gobject_ptr.h"
 
 namespace platform::detail {
 namespace {
@@ -47,8 +47,7 @@ class GtkBackend final : public Backend {
     return std::nullopt;
   }
 
-  Failure create_window(const WindowDefinition& definition,
-                        const DefaultWindowIcon* icon) override;
+  Failure create_window(const WindowDefinition& definition, const DefaultWindowIcon* icon) override;
   Failure create_webview(const std::string& label, WebViewSpec spec) override;
   void show_missing_runtime_dialog() override {}
   void destroy_window(const std::string& label) override;
@@ -212,9 +211,9 @@ Failure GtkBackend::create_webview(const std::string& label, WebViewSpec spec) {
   webkit_user_content_manager_register_script_message_handler(record->content.get(),
                                                               kMessageHandler);
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                            record->context.get(), "user-content-manager",
-                                            record->content.get(), nullptr));
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", record->context.get(),
+                                   "user-content-manager", record->content.get(), nullptr));
   record->view = view;
   g_object_set_data(G_OBJECT(view), "lumeta-backend", this);
   gtk_container_add(GTK_CONTAINER(window->window), GTK_WIDGET(view));
@@ -228,8 +227,7 @@ Failure GtkBackend::create_webview(const std::string& label, WebViewSpec spec) {
 void GtkBackend::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* record = static_cast<WebViewRecord*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  const LocalAnswer answer =
-      uri != nullptr ? record->spec.answer_local(uri) : bad_request_answer();
+  const LocalAnswer answer = uri != nullptr ? record->spec.answer_local(uri) : bad_request_answer();
   GBytes* body = g_bytes_new(answer.body.data(), answer.body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   WebKitURISchemeResponse* response =
@@ -253,7 +251,8 @@ void GtkBackend::on_scheme_request(WebKitURISchemeRequest* request, gpointer dat
 void GtkBackend::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                    gpointer data) {
   auto* record = static_cast<WebViewRecord*>(data);
-  auto* self = static_cast<GtkBackend*>(g_object_get_data(G_OBJECT(record->view), "lumeta-backend"));
+  auto* self =
+      static_cast<GtkBackend*>(g_object_get_data(G_OBJECT(record->view), "lumeta-backend"));
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (value == nullptr || !jsc_value_is_string(value)) return;
   char* text = jsc_value_to_string(value);
@@ -331,7 +330,9 @@ std::variant<std::unique_ptr<Backend>, std::string> create_backend() {
   return std::unique_ptr<Backend>(std::make_unique<GtkBackend>());
 }
 
-std::string_view local_origin() { return "lumeta://localhost"; }
+std::string_view local_origin() {
+  return "lumeta://localhost";
+}
 
 std::string_view bridge_post_function() {
   return "window.webkit.messageHandlers.lumeta.postMessage.bind("

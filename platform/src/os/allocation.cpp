@@ -45,8 +45,12 @@ void* try_allocate(std::size_t size, std::size_t alignment) noexcept {
 
 }  // namespace
 
-void* operator new(std::size_t size) { return allocate(size, 0); }
-void* operator new[](std::size_t size) { return allocate(size, 0); }
+void* operator new(std::size_t size) {
+  return allocate(size, 0);
+}
+void* operator new[](std::size_t size) {
+  return allocate(size, 0);
+}
 void* operator new(std::size_t size, std::align_val_t a) {
   return allocate(size, static_cast<std::size_t>(a));
 }
@@ -66,11 +70,21 @@ void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&
   return try_allocate(size, static_cast<std::size_t>(a));
 }
 
-void operator delete(void* p) noexcept { platform::detail::os_free(p, 0); }
-void operator delete[](void* p) noexcept { platform::detail::os_free(p, 0); }
-void operator delete(void* p, std::size_t) noexcept { platform::detail::os_free(p, 0); }
-void operator delete[](void* p, std::size_t) noexcept { platform::detail::os_free(p, 0); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { platform::detail::os_free(p, 0); }
+void operator delete(void* p) noexcept {
+  platform::detail::os_free(p, 0);
+}
+void operator delete[](void* p) noexcept {
+  platform::detail::os_free(p, 0);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  platform::detail::os_free(p, 0);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  platform::detail::os_free(p, 0);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  platform::detail::os_free(p, 0);
+}
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
   platform::detail::os_free(p, 0);
 }

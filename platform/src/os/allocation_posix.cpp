@@ -10,8 +10,12 @@ void* os_allocate(std::size_t size, std::size_t alignment) noexcept {
   return posix_memalign(&block, alignment, size) == 0 ? block : nullptr;
 }
 
-void os_free(void* block, std::size_t) noexcept { std::free(block); }
+void os_free(void* block, std::size_t) noexcept {
+  std::free(block);
+}
 
-void fail_fast() noexcept { std::abort(); }
+void fail_fast() noexcept {
+  std::abort();
+}
 
 }  // namespace platform::detail

@@ -4,6 +4,8 @@
 
 namespace platform::detail {
 
-std::string os_error_message(int code) { return std::strerror(code); }
+std::string os_error_message(int code) {
+  return std::strerror(code);
+}
 
 }  // namespace platform::detail

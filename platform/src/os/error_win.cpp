@@ -3,6 +3,8 @@
 
 namespace platform::detail {
 
-std::string os_error_message(int code) { return win::system_message(static_cast<DWORD>(code)); }
+std::string os_error_message(int code) {
+  return win::system_message(static_cast<DWORD>(code));
+}
 
 }  // namespace platform::detail

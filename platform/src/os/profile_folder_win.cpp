@@ -12,7 +12,9 @@ bool is_folder(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool is_separator(wchar_t c) {
+  return c == L'\\' || c == L'/';
+}
 
 }  // namespace
 
@@ -35,7 +37,8 @@ std::optional<std::string> ensure_folder(const std::string& folder) {
     if (is_folder(part)) continue;
     if (!CreateDirectoryW(part.c_str(), nullptr)) {
       const DWORD error = GetLastError();
-      if (error != ERROR_ALREADY_EXISTS || !is_folder(part)) return describe_os_error(static_cast<int>(error));
+      if (error != ERROR_ALREADY_EXISTS || !is_folder(part))
+        return describe_os_error(static_cast<int>(error));
     }
   }
   return std::nullopt;

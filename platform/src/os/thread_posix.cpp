@@ -24,7 +24,7 @@ void* trampoline(void* raw) {
 }  // namespace
 
 std::variant<OsThread, std::string> start_os_thread(ThreadMain main, void* argument,
-                                                     std::size_t stack_size) {
+                                                    std::size_t stack_size) {
   pthread_attr_t attributes;
   if (const int error = pthread_attr_init(&attributes)) return detail::debug_os_error(error);
   if (const int error = pthread_attr_setstacksize(&attributes, stack_size)) {

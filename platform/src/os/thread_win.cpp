@@ -25,7 +25,7 @@ DWORD WINAPI trampoline(void* raw) {
 }  // namespace
 
 std::variant<OsThread, std::string> start_os_thread(ThreadMain main, void* argument,
-                                                     std::size_t stack_size) {
+                                                    std::size_t stack_size) {
   auto* start = new Start{main, argument};
   const HANDLE thread = CreateThread(nullptr, stack_size, &trampoline, start,
                                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);

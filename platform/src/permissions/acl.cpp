@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/permissions/url_parts.h"
 #include "platform/permissions/acl.h"
+#include "platform/permissions/url_parts.h"
 
 namespace platform {
 namespace {

@@ -12,13 +12,13 @@
 
 #include "core/backend.h"
 #include "core/loop_guard.h"
+#include "platform/os/wide_text.h"
 #include "win/callback_boundary.h"
 #include "win/dpi.h"
 #include "win/missing_runtime_dialog.h"
 #include "win/native_window.h"
 #include "win/webview.h"
 #include "win/webview2_loader.h"
-#include "platform/os/wide_text.h"
 
 namespace platform::detail {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "win/dpi.h"
 #include "platform/os/wide_text.h"
+#include "win/dpi.h"
 
 namespace platform::win {
 namespace {

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "platform/core/failure.h"
+#include "platform/os/wide_text.h"
 #include "win/com_object.h"
 #include "win/environment_options.h"
-#include "platform/os/wide_text.h"
 
 namespace platform::win {
 

@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "context/default_window_icon.h"
-#include "platform/permissions/acl.h"
 #include "platform/core/failure.h"
+#include "platform/permissions/acl.h"
 #include "semver/semver.h"
 
 namespace lumeta {

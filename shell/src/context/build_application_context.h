@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/local_origin/asset_table.h"
 #include "platform/context/context.h"
+#include "platform/local_origin/asset_table.h"
 
 namespace lumeta {
 

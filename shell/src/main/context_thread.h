@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "platform/local_origin/asset_table.h"
 #include "platform/context/context.h"
+#include "platform/local_origin/asset_table.h"
 #include "platform/os/thread.h"
 
 namespace lumeta {
@@ -15,7 +15,7 @@ inline constexpr const char* kContextThreadName = "context-builder";
 
 using ContextBuilder = platform::ApplicationContext (*)(const platform::AssetTable& assets);
 using ThreadStarter = std::variant<platform::OsThread, std::string> (*)(platform::ThreadMain, void*,
-                                                                 std::size_t);
+                                                                        std::size_t);
 
 // The steps that tests replace to inject faults; the program uses the defaults.
 struct ContextSeams {

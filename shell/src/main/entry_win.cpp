@@ -3,4 +3,6 @@
 
 #include "main/process_entry.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return lumeta::process_entry(); }
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  return lumeta::process_entry();
+}

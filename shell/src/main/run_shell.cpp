@@ -9,7 +9,9 @@
 
 namespace lumeta {
 
-void run_shell() { run_shell(ContextSeams{}); }
+void run_shell() {
+  run_shell(ContextSeams{});
+}
 
 void run_shell(const ContextSeams& seams) {
   platform::Builder defaults;

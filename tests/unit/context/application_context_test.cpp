@@ -31,9 +31,9 @@ TEST_F(ApplicationContextTest, IdentityTexts) {
   EXPECT_EQ(config.identifier, "com.kestrum.lumeta.desktop");
   EXPECT_EQ(config.identifier.size(), 26u);
   EXPECT_EQ(config.build.frontend_dist, "../src");
-  EXPECT_EQ(config.bundle.icon,
-            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                      "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"}));
+  EXPECT_EQ(config.bundle.icon, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
+                                                          "icons/128x128@2x.png", "icons/icon.icns",
+                                                          "icons/icon.ico"}));
   EXPECT_TRUE(config.modules.empty());
 }
 

@@ -20,7 +20,9 @@ using ::testing::HasSubstr;
 
 std::vector<std::string>* g_log = nullptr;
 
-void note(std::string line) { g_log->push_back(std::move(line)); }
+void note(std::string line) {
+  g_log->push_back(std::move(line));
+}
 
 class FakeAssets final : public Assets {
  public:
@@ -28,9 +30,7 @@ class FakeAssets final : public Assets {
   std::optional<std::vector<std::uint8_t>> get_page(std::string_view) const override {
     return std::nullopt;
   }
-  std::vector<std::pair<std::string_view, PageBytes>> iterate_pages() const override {
-    return {};
-  }
+  std::vector<std::pair<std::string_view, PageBytes>> iterate_pages() const override { return {}; }
   std::vector<ContentSecurityHash> page_hashes(std::string_view) const override { return {}; }
 };
 
@@ -129,8 +129,9 @@ TEST_F(ShellCoreTest, ReadyCreatesWindowsThenAssetsThenRaisesReady) {
   backend->data_home = (folder / "a" / "b").string();
   state->on_ready();
   const std::string origin(detail::local_origin());
-  EXPECT_THAT(log, ElementsAre("create_window main with icon", "create_webview main " + origin + "/",
-                               "assets set_up", "event ready"));
+  EXPECT_THAT(log,
+              ElementsAre("create_window main with icon", "create_webview main " + origin + "/",
+                          "assets set_up", "event ready"));
   EXPECT_TRUE(state->setup_ran);
   // The profile folder is the data folder joined with the identifier, created with its parents.
   ASSERT_TRUE(backend->last_spec.data_folder);
@@ -196,10 +197,11 @@ TEST_F(ShellCoreTest, WindowThatCannotBeCreatedFails) {
 TEST_F(ShellCoreTest, ClosingTheLastWindowExitsWithZeroAfterTheExitEvent) {
   EXPECT_EQ(state->run_loop(), 0);
   const std::string origin(detail::local_origin());
-  EXPECT_THAT(log, ElementsAre("create_window main with icon", "create_webview main " + origin + "/",
-                               "assets set_up", "event ready", "event close requested main",
-                               "destroy_window main", "event destroyed main",
-                               "event exit requested", "quit 0", "event exit 0", "release_all"));
+  EXPECT_THAT(log,
+              ElementsAre("create_window main with icon", "create_webview main " + origin + "/",
+                          "assets set_up", "event ready", "event close requested main",
+                          "destroy_window main", "event destroyed main", "event exit requested",
+                          "quit 0", "event exit 0", "release_all"));
   EXPECT_TRUE(state->windows.empty());
 }
 

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/permissions/acl.h"
-#include "platform/local_origin/asset_table.h"
 #include "platform/context/config.h"
 #include "platform/context/icon.h"
 #include "platform/context/package_identity.h"
+#include "platform/local_origin/asset_table.h"
+#include "platform/permissions/acl.h"
 
 namespace platform {
 

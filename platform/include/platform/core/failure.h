@@ -51,8 +51,7 @@ class FatalFailure {
 };
 
 // Writes the failure report for `message` at `where` and throws FatalFailure.
-[[noreturn]] void fatal(std::string_view message,
-                        SourceLocation where = SourceLocation::current());
+[[noreturn]] void fatal(std::string_view message, SourceLocation where = SourceLocation::current());
 
 // Writes the failure report only (used where the failure is carried on by other means).
 void write_failure_report(std::string_view message,

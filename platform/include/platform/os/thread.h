@@ -17,7 +17,7 @@ struct OsThread {
 // Starts `main(argument)` on a new thread whose stack of `stack_size` bytes is reserved, not
 // committed. On failure: the debugging description of the operating system's error.
 std::variant<OsThread, std::string> start_os_thread(ThreadMain main, void* argument,
-                                                     std::size_t stack_size);
+                                                    std::size_t stack_size);
 
 // Waits without a time-out for the thread to end and releases its handle. A failed wait is fatal.
 void join_os_thread(OsThread thread);
