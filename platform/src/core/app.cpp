@@ -38,30 +38,35 @@ Builder& Builder::on_run_event(RunEventHandler handler) {
 }
 
 std::variant<App, SetupError> Builder::setup(ApplicationContext context) && {
-  // The shared manager takes the context over; the installed web view runtime is used (the
-  // configuration names no runtime folder). The event loop is created on this thread, which
-  // probes the runtime once.
-  auto backend = detail::create_backend();
+  auto state = App::State::set_up(std::move(context), std::move(defaults_), detail::create_backend);
+  if (auto* error = std::get_if<SetupError>(&state)) return std::move(*error);
+  return App::State::wrap(std::move(std::get<std::unique_ptr<App::State>>(state)));
+}
+
+std::variant<std::unique_ptr<App::State>, SetupError> App::State::set_up(
+    ApplicationContext&& context, std::unique_ptr<Builder::Defaults> defaults,
+    const CreateBackend& create_backend) {
+  // The shared manager takes the context over.
+  auto state = std::make_unique<State>(std::move(context), std::move(defaults));
+  // The installed web view runtime is used (the configuration names no runtime folder). The
+  // event loop is created on this thread, which probes the runtime once.
+  auto backend = create_backend();
   if (auto* error = std::get_if<std::string>(&backend)) {
     return SetupError{"event loop: " + *error};
   }
-  auto state =
-      std::make_unique<App::State>(std::move(context), std::move(defaults_),
-                                   std::move(std::get<std::unique_ptr<detail::Backend>>(backend)));
+  state->backend = std::move(std::get<std::unique_ptr<detail::Backend>>(backend));
   for (std::string_view name : kModules) {
     const auto& sections = state->context.config.modules;
     const auto section = sections.find(std::string(name));
     state->modules.emplace_back(std::string(name),
                                 section == sections.end() ? nullptr : &section->second);
   }
-  return App::State::wrap(std::move(state));
+  return state;
 }
 
-App::State::State(ApplicationContext context_in, std::unique_ptr<Builder::Defaults> defaults_in,
-                  std::unique_ptr<detail::Backend> backend_in)
+App::State::State(ApplicationContext&& context_in, std::unique_ptr<Builder::Defaults> defaults_in)
     : context(std::move(context_in)),
       defaults(std::move(defaults_in)),
-      backend(std::move(backend_in)),
       bridge(std::make_unique<CommandBridge>(defaults->invoke_key, context.authority,
                                              std::string(detail::local_origin()))) {}
 

@@ -2,10 +2,12 @@
 // backend, the registered modules and the window store.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/backend.h"
@@ -21,6 +23,10 @@ struct Builder::Defaults {
   RunEventHandler run_event_handler;
 };
 
+// Creates the event loop on the calling thread and probes the web view runtime once: the linked
+// backend's detail::create_backend, or a fake in tests.
+using CreateBackend = std::function<std::variant<std::unique_ptr<detail::Backend>, std::string>()>;
+
 struct App::State : detail::LoopHost {
   ApplicationContext context;
   std::unique_ptr<Builder::Defaults> defaults;
@@ -32,8 +38,15 @@ struct App::State : detail::LoopHost {
   bool setup_ran = false;
   App* app = nullptr;  // the App that runs the loop, while it runs
 
-  State(ApplicationContext context, std::unique_ptr<Builder::Defaults> defaults,
-        std::unique_ptr<detail::Backend> backend);
+  // The shared manager: takes the context over.
+  State(ApplicationContext&& context, std::unique_ptr<Builder::Defaults> defaults);
+
+  // The set-up, in this order: the shared manager takes `context` over (only then is it moved
+  // from), the event loop is created with its one runtime probe, the built-in modules are
+  // registered. The first step that fails gives the set-up error.
+  static std::variant<std::unique_ptr<State>, SetupError> set_up(
+      ApplicationContext&& context, std::unique_ptr<Builder::Defaults> defaults,
+      const CreateBackend& create_backend);
 
   // Wraps a state into its App (the builder's set-up and tests).
   static App wrap(std::unique_ptr<State> state) { return App(std::move(state)); }

@@ -26,6 +26,9 @@ void note(std::string line) {
 
 class FakeAssets final : public Assets {
  public:
+  ~FakeAssets() override {
+    if (g_log) note("assets released");
+  }
   void set_up(App&) override { note("assets set_up"); }
   std::optional<std::vector<std::uint8_t>> get_page(std::string_view) const override {
     return std::nullopt;
@@ -73,29 +76,32 @@ class FakeBackend final : public detail::Backend {
   int exit_code = -1;
 };
 
+ApplicationContext test_context() {
+  WindowDefinition main_window;
+  main_window.label = "main";
+  WindowDefinition later = main_window;
+  later.label = "later";
+  later.create = false;
+  ApplicationContext context{ShellConfig{},
+                             std::make_unique<FakeAssets>(),
+                             DefaultWindowIcon{1, 1, {1, 2, 3, 4}},
+                             std::nullopt,
+                             PackageIdentity{},
+                             CommandAuthority(PermissionCatalog{}, PermissionSet{}),
+                             std::nullopt};
+  context.config.identifier = "com.example.app";
+  context.config.app.windows = {main_window, later};
+  return context;
+}
+
+using BackendOrError = std::variant<std::unique_ptr<detail::Backend>, std::string>;
+
 class ShellCoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_log = &log;
     folder = std::filesystem::temp_directory_path() /
              ("lumeta-core-" + std::to_string(std::random_device{}()));
-    auto fake = std::make_unique<FakeBackend>();
-    backend = fake.get();
-    backend->host = nullptr;
-    WindowDefinition main_window;
-    main_window.label = "main";
-    WindowDefinition later = main_window;
-    later.label = "later";
-    later.create = false;
-    ApplicationContext context{ShellConfig{},
-                               std::make_unique<FakeAssets>(),
-                               DefaultWindowIcon{1, 1, {1, 2, 3, 4}},
-                               std::nullopt,
-                               PackageIdentity{},
-                               CommandAuthority(PermissionCatalog{}, PermissionSet{}),
-                               std::nullopt};
-    context.config.identifier = "com.example.app";
-    context.config.app.windows = {main_window, later};
     auto defaults = std::make_unique<Builder::Defaults>();
     defaults->run_event_handler = [this](App&, RunEvent& event) {
       static const char* names[] = {"ready", "close requested", "destroyed", "exit requested",
@@ -106,8 +112,12 @@ class ShellCoreTest : public ::testing::Test {
       note(line);
       if (event.kind == RunEventKind::kCloseRequested) event.prevent = keep_open;
     };
-    auto owned =
-        std::make_unique<App::State>(std::move(context), std::move(defaults), std::move(fake));
+    auto made = App::State::set_up(test_context(), std::move(defaults), [this]() -> BackendOrError {
+      auto fake = std::make_unique<FakeBackend>();
+      backend = fake.get();
+      return fake;
+    });
+    auto& owned = std::get<std::unique_ptr<App::State>>(made);
     state = owned.get();
     app.emplace(App::State::wrap(std::move(owned)));
     state->app = &*app;
@@ -210,6 +220,46 @@ TEST_F(ShellCoreTest, AnsweredCloseRequestKeepsTheWindow) {
   state->run_loop();
   EXPECT_THAT(log, ::testing::Not(::testing::Contains("destroy_window main")));
   EXPECT_EQ(state->windows.count("main"), 1u);
+}
+
+TEST(ShellCoreSetUp, ManagerTakesTheContextThenTheLoopIsCreatedThenModulesAreRegistered) {
+  ApplicationContext context = test_context();
+  context.config.modules = {{"window", "{\"a\":1}"}};
+  std::vector<std::string> steps;
+  auto made = App::State::set_up(std::move(context), std::make_unique<Builder::Defaults>(),
+                                 [&]() -> BackendOrError {
+                                   // A moved-from context holds no assets any more.
+                                   steps.push_back(context.assets ? "loop, context not yet taken"
+                                                                  : "loop, context in the manager");
+                                   return std::make_unique<FakeBackend>();
+                                 });
+  EXPECT_THAT(steps, ElementsAre("loop, context in the manager"));
+  auto& state = std::get<std::unique_ptr<App::State>>(made);
+  ASSERT_NE(state->backend, nullptr);
+  std::vector<std::string> names;
+  for (const auto& [name, section] : state->modules) {
+    names.push_back(name);
+    EXPECT_EQ(section, name == "window" ? &state->context.config.modules.at("window") : nullptr)
+        << name;
+  }
+  EXPECT_THAT(names, ElementsAre("path", "event", "window", "webview", "app", "resources", "image",
+                                 "menu", "channel"));
+}
+
+TEST(ShellCoreSetUp, LoopThatCannotBeCreatedReleasesTheContextWithTheManager) {
+  std::vector<std::string> log;
+  g_log = &log;
+  ApplicationContext context = test_context();
+  auto made = App::State::set_up(std::move(context), std::make_unique<Builder::Defaults>(),
+                                 []() -> BackendOrError {
+                                   note("create loop");
+                                   return std::string("no display");
+                                 });
+  ASSERT_TRUE(std::holds_alternative<SetupError>(made));
+  EXPECT_EQ(std::get<SetupError>(made).debug_description, "event loop: no display");
+  EXPECT_EQ(context.assets, nullptr);
+  EXPECT_THAT(log, ElementsAre("create loop", "assets released"));
+  g_log = nullptr;
 }
 
 TEST(StartAddress, FollowsTheStartPage) {
