@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "context/default_window_icon.h"
+#include "context/identity.h"
 #include "platform/core/failure.h"
 #include "platform/permissions/acl.h"
 #include "semver/semver.h"
@@ -13,10 +14,7 @@
 namespace lumeta {
 namespace {
 
-constexpr std::string_view kProductName = "露米塔";
 constexpr std::string_view kProgramFileName = "lumeta";
-constexpr std::string_view kVersion = "1.0.0";
-constexpr std::string_view kIdentifier = "com.kestrum.lumeta.desktop";
 constexpr std::string_view kFrontendFolder = "../src";
 constexpr std::string_view kIconFiles[] = {"icons/32x32.png", "icons/128x128.png",
                                            "icons/128x128@2x.png", "icons/icon.icns",

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "context/asset_record.h"
+#include "context/build_application_context.h"
 #include "pe_resources.h"
 #include "program_file.h"
 
@@ -114,23 +119,59 @@ TEST(VersionRecord, StoredLayoutHoldsExactlyTheFixedInfoStringsAndTranslation) {
   EXPECT_EQ(variables.children[0].value, (Bytes{0x00, 0x00, 0xB0, 0x04}));
 }
 
-TEST(VersionRecord, VersionFunctionsFindTheStringsUnderTheTranslationOnly) {
+// lumeta.exe's version information as the version functions return it.
+Bytes version_info() {
   const std::wstring path = program_file_w();
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-  ASSERT_GT(size, 0u);
-  std::vector<std::uint8_t> info(size);
-  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+  if (size == 0) throw std::runtime_error("no version information");
+  Bytes info(size);
+  if (!GetFileVersionInfoW(path.c_str(), 0, size, info.data())) {
+    throw std::runtime_error("version information unreadable");
+  }
+  return info;
+}
 
+const VS_FIXEDFILEINFO& fixed_info(Bytes& info) {
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
-  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-  EXPECT_EQ(fixed->dwFileVersionLS, 0u);
-  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
-  EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+  if (!VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length)) {
+    throw std::runtime_error("no fixed file information");
+  }
+  return *fixed;
+}
+
+// The string `name` of the string table `table` ("000004b0"), or absent when it is not there.
+std::optional<std::wstring> version_string(Bytes& info, const wchar_t* table, const wchar_t* name) {
+  wchar_t* text = nullptr;
+  UINT length = 0;
+  const std::wstring path = std::wstring(L"\\StringFileInfo\\") + table + L"\\" + name;
+  if (!VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&text), &length) ||
+      text == nullptr || length == 0) {
+    return std::nullopt;
+  }
+  return std::wstring(text);
+}
+
+std::wstring utf16(std::string_view utf8) {
+  std::wstring out(utf8.size(), L'\0');
+  const int length =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                          out.data(), static_cast<int>(out.size()));
+  out.resize(static_cast<std::size_t>(length));
+  return out;
+}
+
+TEST(VersionRecord, VersionFunctionsFindTheStringsUnderTheTranslationOnly) {
+  Bytes info = version_info();
+  const VS_FIXEDFILEINFO& fixed = fixed_info(info);
+  EXPECT_EQ(fixed.dwFileVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed.dwFileVersionLS, 0u);
+  EXPECT_EQ(fixed.dwProductVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed.dwProductVersionLS, 0u);
 
   WORD* translation = nullptr;
+  UINT length = 0;
   ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
                              reinterpret_cast<void**>(&translation), &length));
   ASSERT_EQ(length, 4u);
@@ -144,21 +185,43 @@ TEST(VersionRecord, VersionFunctionsFindTheStringsUnderTheTranslationOnly) {
       {L"ProductName", L"\u9732\u7C73\u5854"},
       {L"ProductVersion", L"1.0.0"}};
   for (const auto& [name, value] : strings) {
-    wchar_t* text = nullptr;
-    EXPECT_TRUE(VerQueryValueW(info.data(),
-                               (std::wstring(L"\\StringFileInfo\\000004b0\\") + name).c_str(),
-                               reinterpret_cast<void**>(&text), &length))
-        << name;
-    if (text != nullptr) {
-      EXPECT_EQ(std::wstring(text), value);
-    }
-    text = nullptr;
-    EXPECT_FALSE(VerQueryValueW(info.data(),
-                                (std::wstring(L"\\StringFileInfo\\040904b0\\") + name).c_str(),
-                                reinterpret_cast<void**>(&text), &length) &&
-                 text != nullptr && length > 0)
+    EXPECT_EQ(version_string(info, L"000004b0", name), value) << name;
+    EXPECT_EQ(version_string(info, L"040904b0", name), std::nullopt)
         << name << " found under the English (United States) table";
   }
+}
+
+TEST(VersionRecord, AgreesWithTheApplicationContext) {
+  const platform::ApplicationContext context = build_application_context(asset_record());
+  const platform::ShellConfig& config = context.config;
+  ASSERT_TRUE(config.product_name && config.version);
+  Bytes info = version_info();
+
+  // The fixed versions: major, minor and patch of the context's version, 0 as the fourth number.
+  const semver::Version& version = context.package_info.version;
+  const VS_FIXEDFILEINFO& fixed = fixed_info(info);
+  for (const auto& [most, least] :
+       {std::pair{fixed.dwFileVersionMS, fixed.dwFileVersionLS},
+        std::pair{fixed.dwProductVersionMS, fixed.dwProductVersionLS}}) {
+    EXPECT_EQ(most, version.major << 16 | version.minor);
+    EXPECT_EQ(least, version.patch << 16);
+  }
+
+  // The company is the second component of the reverse-domain identifier.
+  const std::string_view identifier = config.identifier;
+  const std::size_t first_dot = identifier.find('.');
+  const std::string_view company =
+      identifier.substr(first_dot + 1, identifier.find('.', first_dot + 1) - first_dot - 1);
+  const std::pair<const wchar_t*, std::string_view> strings[] = {
+      {L"CompanyName", company},
+      {L"FileDescription", *config.product_name},
+      {L"FileVersion", *config.version},
+      {L"ProductName", *config.product_name},
+      {L"ProductVersion", *config.version}};
+  for (const auto& [name, value] : strings) {
+    EXPECT_EQ(version_string(info, L"000004b0", name), utf16(value)) << name;
+  }
+  EXPECT_EQ(context.package_info.product_name, *config.product_name);
 }
 
 }  // namespace
