@@ -14,6 +14,17 @@ set(LUMETA_PYTHON /usr/bin/python3 CACHE FILEPATH "Python for test scripts")
 macro(lumeta_project_flags)
   add_compile_options(-Wall -Wextra -Werror
                       "-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
+  # The sanitizer and fuzz builds instrument every target, so that each library that a test or a
+  # fuzz target exercises is checked; an error report ends the process.
+  if(LUMETA_SANITIZE OR LUMETA_FUZZ)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+  # The fuzz build adds the fuzzer's coverage instrumentation; the targets add its entry point.
+  if(LUMETA_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
   if(LUMETA_WINDOWS)
     add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00
                             WINVER=0x0A00)
@@ -43,13 +54,13 @@ function(lumeta_script_test name)
   endif()
 endfunction()
 
-# lumeta_fuzz_target(NAME SOURCES ... LIBS ...): a libFuzzer target (clang, ASan + UBSan).
+# lumeta_fuzz_target(NAME SOURCES ... LIBS ...): a libFuzzer target (clang, ASan + UBSan; the
+# fuzz build instruments every library it links).
 function(lumeta_fuzz_target name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
 # Adds every immediate sub-folder that has a CMakeLists.txt, in name order, so that a new
