@@ -77,8 +77,9 @@ void build_table(const CodeLengths& code, PrefixTables& tables) {
 
   // The words, in the stream's bit order.
   std::array<std::uint16_t, kMaxAlphabetSize> words;
+  // The first word is all zeros whatever its length, so no length needs reading before it.
   unsigned word = 0;
-  unsigned previous_length = lengths[sorted[0]];
+  unsigned previous_length = 0;
   for (unsigned i = 0; i < used; ++i) {
     const unsigned length = lengths[sorted[i]];
     word <<= length - previous_length;

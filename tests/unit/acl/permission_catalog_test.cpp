@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/permissions/acl.h"
@@ -59,10 +59,25 @@ TEST_F(PermissionCatalogTest, CoreSetNamesTheModuleDefaultGroupsInItsOrder) {
   EXPECT_EQ(core.default_group->permissions, expected);
 }
 
+// Lowercase words joined by single underscores: [a-z]+(_[a-z]+)*.
+bool is_command_form(std::string_view text) {
+  if (text.empty() || text.front() == '_' || text.back() == '_') return false;
+  if (text.find("__") != std::string_view::npos) return false;
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c == '_' || (c >= 'a' && c <= 'z'); });
+}
+
+TEST(CommandForm, LowercaseWordsJoinedBySingleUnderscores) {
+  for (const char* good : {"fetch", "set_title", "a_b_c"})
+    EXPECT_TRUE(is_command_form(good)) << good;
+  for (const char* bad : {"", "_a", "a_", "a__b", "setTitle", "a-b", "a1"}) {
+    EXPECT_FALSE(is_command_form(bad)) << bad;
+  }
+}
+
 // Every module permission: an "allow-"/"deny-" pair per command, one command each, in identifier
 // form, nothing optional present; each "deny-" permission allows nothing.
 TEST_F(PermissionCatalogTest, EveryCommandHasAnAllowAndADenyPermission) {
-  const std::regex command_form("[a-z]+(_[a-z]+)*");
   for (const auto& [key, manifest] : catalog_) {
     if (key == "core") continue;
     SCOPED_TRACE(key);
@@ -82,7 +97,7 @@ TEST_F(PermissionCatalogTest, EveryCommandHasAnAllowAndADenyPermission) {
       ASSERT_EQ(commands.size(), 1u);
       EXPECT_TRUE(others.empty());
       const std::string& command = commands.front();
-      EXPECT_TRUE(std::regex_match(command, command_form)) << command;
+      EXPECT_TRUE(is_command_form(command)) << command;
       std::string form = command;
       std::replace(form.begin(), form.end(), '_', '-');
       EXPECT_EQ(identifier, (allow ? "allow-" : "deny-") + form);
