@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <objbase.h>
+#include <ole2.h>
 #include <shlobj.h>
 
 #include <map>
@@ -25,14 +26,15 @@ namespace {
 
 using win::NativeWindow;
 
-// The main thread's single-threaded COM apartment, which the web views need.
+// OLE on the main thread: its single-threaded COM apartment, which the web views need, and the
+// drag-and-drop service that the windows' drop targets need.
 class ComApartment {
  public:
-  ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ComApartment() : result_(OleInitialize(nullptr)) {}
   ComApartment(const ComApartment&) = delete;
   ComApartment& operator=(const ComApartment&) = delete;
   ~ComApartment() {
-    if (SUCCEEDED(result_)) CoUninitialize();
+    if (SUCCEEDED(result_)) OleUninitialize();
   }
   HRESULT result() const { return result_; }
 
@@ -69,6 +71,9 @@ class WinBackend final : public Backend, public win::CallbackBoundary {
   void destroyed(const std::string& label) override {
     if (host_) guarded([&] { host_->on_destroyed(label); });
   }
+  void drag_drop(const std::string& label, DragDropEvent event) override {
+    if (host_) guarded([&] { host_->on_drag_drop(label, std::move(event)); });
+  }
 
   std::unique_ptr<ComApartment> apartment_;
   win::WebView2Loader loader_;
@@ -101,7 +106,10 @@ Failure WinBackend::create_webview(const std::string& label, WebViewSpec spec) {
     return "runtime error: failed to create webview: no window \"" + label + "\"";
   }
   NativeWindow& window = *found->second;
-  auto web_view = std::make_unique<win::WebView>(window.handle(), std::move(spec), *this);
+  auto web_view = std::make_unique<win::WebView>(window.handle(), std::move(spec), *this,
+                                                 [&window] { window.cover_web_view_windows(); });
+  // Shown only now, once the web view's profile folder is in place.
+  window.show();
   if (auto error = web_view->start(loader_)) return error;
   window.set_web_view(std::move(web_view));
   return std::nullopt;
@@ -149,7 +157,7 @@ std::variant<std::unique_ptr<Backend>, std::string> create_backend() {
   win::make_process_dpi_aware();
   auto apartment = std::make_unique<ComApartment>();
   if (FAILED(apartment->result())) {
-    return "failed to initialize COM: " + win::hresult_description(apartment->result());
+    return "failed to initialize OLE: " + win::hresult_description(apartment->result());
   }
   if (const DWORD error = win::register_window_class()) {
     return "failed to register the window class: " +

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/app.h"
+
 namespace platform::win {
 
 class CallbackBoundary {
@@ -16,6 +18,8 @@ class CallbackBoundary {
   virtual void close_requested(const std::string& label) = 0;
   // The native window `label` is being destroyed.
   virtual void destroyed(const std::string& label) = 0;
+  // Files are dragged onto the window `label` (the shell's own drop target).
+  virtual void drag_drop(const std::string& label, DragDropEvent event) = 0;
 };
 
 }  // namespace platform::win

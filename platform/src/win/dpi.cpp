@@ -57,6 +57,10 @@ int scale_to_dpi(double logical, UINT dpi) {
   return static_cast<int>(std::lround(logical * dpi / kDefaultDpi));
 }
 
+double logical_from_dpi(int physical, UINT dpi) {
+  return static_cast<double>(physical) * kDefaultDpi / (dpi ? dpi : kDefaultDpi);
+}
+
 SIZE outer_size_for_client(int client_width, int client_height, DWORD style, DWORD ex_style,
                            UINT dpi) {
   RECT rect{0, 0, client_width, client_height};

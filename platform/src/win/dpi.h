@@ -16,6 +16,8 @@ UINT dpi_for_window(HWND window);
 
 // Physical pixels for `logical` pixels at `dpi`.
 int scale_to_dpi(double logical, UINT dpi);
+// Logical pixels for `physical` pixels at `dpi`.
+double logical_from_dpi(int physical, UINT dpi);
 
 // The outer size of a window whose client area is `client_width` x `client_height` physical
 // pixels, for the given styles at `dpi`.

@@ -46,7 +46,10 @@ NativeWindow::NativeWindow(const WindowDefinition& definition, CallbackBoundary&
     : label_(definition.label),
       boundary_(boundary),
       min_width_(definition.min_width.value_or(0)),
-      min_height_(definition.min_height.value_or(0)) {}
+      min_height_(definition.min_height.value_or(0)),
+      visible_(definition.visible),
+      focus_(definition.focus),
+      maximized_(definition.maximized) {}
 
 std::variant<std::unique_ptr<NativeWindow>, std::string> NativeWindow::create(
     const WindowDefinition& definition, const DefaultWindowIcon* icon, CallbackBoundary& boundary) {
@@ -83,18 +86,33 @@ std::variant<std::unique_ptr<NativeWindow>, std::string> NativeWindow::create(
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(handle));
     SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(handle));
   }
-  if (definition.visible) {
-    int show = definition.focus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE;
-    if (definition.maximized) show = SW_SHOWMAXIMIZED;
-    ShowWindow(window, show);
-    if (definition.focus) SetForegroundWindow(window);
+  NativeWindow* owner = self.get();
+  auto target = DropTarget::make(window, [owner](DragDropEvent event) {
+    owner->boundary_.drag_drop(owner->label_, std::move(event));
+  });
+  if (const HRESULT hr = DropRegistration::make(window, std::move(target), self->drops_);
+      FAILED(hr)) {
+    return "failed to take file drops on the window: " + hresult_description(hr);
   }
   return self;
 }
 
 NativeWindow::~NativeWindow() {
+  drops_.reset();
   web_view_.reset();
   if (window_) DestroyWindow(window_);
+}
+
+void NativeWindow::show() {
+  if (!visible_ || !window_) return;
+  int show = focus_ ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE;
+  if (maximized_) show = SW_SHOWMAXIMIZED;
+  ShowWindow(window_, show);
+  if (focus_) SetForegroundWindow(window_);
+}
+
+void NativeWindow::cover_web_view_windows() {
+  if (drops_) drops_->cover_descendants();
 }
 
 void NativeWindow::set_web_view(std::unique_ptr<WebView> web_view) {
@@ -140,6 +158,9 @@ LRESULT NativeWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_SIZE:
       if (web_view_) web_view_->fit_to_parent();
       break;
+    case WM_MOVE:
+      if (web_view_) web_view_->parent_moved();
+      break;
     case WM_SETFOCUS:
       if (web_view_) web_view_->focus();
       break;
@@ -147,6 +168,7 @@ LRESULT NativeWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
       boundary_.close_requested(label_);
       return 0;
     case WM_DESTROY: {
+      drops_.reset();
       web_view_.reset();
       const std::string label = label_;
       boundary_.destroyed(label);

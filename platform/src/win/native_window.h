@@ -11,6 +11,7 @@
 #include "platform/context/icon.h"
 #include "platform/context/window_definition.h"
 #include "win/callback_boundary.h"
+#include "win/drop_target.h"
 #include "win/webview.h"
 #include "win/window_icon.h"
 
@@ -22,7 +23,7 @@ void unregister_window_class();
 
 class NativeWindow {
  public:
-  // Creates, shows and (when the definition asks) focuses the window.
+  // Creates the window hidden, with the shell's drop target registered on it.
   static std::variant<std::unique_ptr<NativeWindow>, std::string> create(
       const WindowDefinition& definition, const DefaultWindowIcon* icon,
       CallbackBoundary& boundary);
@@ -34,6 +35,10 @@ class NativeWindow {
   const std::string& label() const { return label_; }
   HWND handle() const { return window_; }
   void set_web_view(std::unique_ptr<WebView> web_view);
+  // Shows and (when the definition asks) focuses the window.
+  void show();
+  // Takes the file drops of the windows that the web view made inside this one.
+  void cover_web_view_windows();
 
  private:
   friend DWORD register_window_class();
@@ -46,8 +51,12 @@ class NativeWindow {
   CallbackBoundary& boundary_;
   double min_width_ = 0;
   double min_height_ = 0;
+  bool visible_;
+  bool focus_;
+  bool maximized_;
   IconHandle icon_;
   HWND window_ = nullptr;
+  std::unique_ptr<DropRegistration> drops_;
   std::unique_ptr<WebView> web_view_;
 };
 

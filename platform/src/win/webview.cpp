@@ -20,13 +20,18 @@ struct WebView::State {
   HWND parent;
   detail::WebViewSpec spec;
   CallbackBoundary& boundary;
+  std::function<void()> on_created;
   ComRef<ICoreWebView2Environment> environment;
   ComRef<ICoreWebView2Controller> controller;
   ComRef<ICoreWebView2> web_view;
   ComRef<ICoreWebView2ExecuteScriptCompletedHandler> script_done;
 
-  State(HWND parent_in, detail::WebViewSpec spec_in, CallbackBoundary& boundary_in)
-      : parent(parent_in), spec(std::move(spec_in)), boundary(boundary_in) {}
+  State(HWND parent_in, detail::WebViewSpec spec_in, CallbackBoundary& boundary_in,
+        std::function<void()> created_in)
+      : parent(parent_in),
+        spec(std::move(spec_in)),
+        boundary(boundary_in),
+        on_created(std::move(created_in)) {}
 
   [[noreturn]] static void fail(HRESULT hr, SourceLocation where = SourceLocation::current()) {
     fatal("Failed to setup app: " + webview_creation_error(hr), where);
@@ -39,6 +44,7 @@ struct WebView::State {
                            const std::weak_ptr<State>& self);
   void controller_created(HRESULT hr, ICoreWebView2Controller* created,
                           const std::weak_ptr<State>& self);
+  void apply_settings();
   void script_added(HRESULT hr);
   void answer_request(ICoreWebView2WebResourceRequestedEventArgs* args);
   void message_received(ICoreWebView2WebMessageReceivedEventArgs* args);
@@ -89,6 +95,8 @@ void WebView::State::controller_created(HRESULT hr, ICoreWebView2Controller* cre
   GetClientRect(parent, &bounds);
   check(controller->put_Bounds(bounds));
   check(controller->put_IsVisible(TRUE));
+  apply_settings();
+  if (on_created) on_created();
 
   EventRegistrationToken token{};
   auto on_request = state_handler<ICoreWebView2WebResourceRequestedEventHandler>(
@@ -114,6 +122,24 @@ void WebView::State::controller_created(HRESULT hr, ICoreWebView2Controller* cre
   check(web_view->AddScriptToExecuteOnDocumentCreated(to_wide(spec.bridge_script).c_str(),
                                                       on_added.get()));
   if (GetFocus() == parent) controller->MoveFocus(kMoveFocusReasonProgrammatic);
+}
+
+// The settings that the shell holds itself, in place before the first navigation: zoom keys and
+// developer tools off, and files dropped on the web view left to the window's own drop target.
+void WebView::State::apply_settings() {
+  ComRef<ICoreWebView2Settings> settings;
+  check(web_view->get_Settings(settings.put()));
+  if (!settings) fail(E_UNEXPECTED);
+  check(settings->put_IsZoomControlEnabled(FALSE));
+  check(settings->put_AreDevToolsEnabled(FALSE));
+  // Runtimes older than the fourth controller have no such setting; the window's drop target
+  // takes the files there all the same.
+  ComRef<ICoreWebView2Controller4> controller4;
+  if (SUCCEEDED(controller->QueryInterface(ICoreWebView2Controller4::kIid,
+                                           reinterpret_cast<void**>(controller4.put()))) &&
+      controller4) {
+    check(controller4->put_AllowExternalDrop(FALSE));
+  }
 }
 
 void WebView::State::script_added(HRESULT hr) {
@@ -158,8 +184,9 @@ void WebView::State::message_received(ICoreWebView2WebMessageReceivedEventArgs* 
   }
 }
 
-WebView::WebView(HWND parent, detail::WebViewSpec spec, CallbackBoundary& boundary)
-    : state_(std::make_shared<State>(parent, std::move(spec), boundary)) {}
+WebView::WebView(HWND parent, detail::WebViewSpec spec, CallbackBoundary& boundary,
+                 std::function<void()> created)
+    : state_(std::make_shared<State>(parent, std::move(spec), boundary, std::move(created))) {}
 
 WebView::~WebView() {
   if (state_->controller) state_->controller->Close();
@@ -187,6 +214,10 @@ void WebView::fit_to_parent() {
   RECT bounds{};
   GetClientRect(state_->parent, &bounds);
   state_->controller->put_Bounds(bounds);
+}
+
+void WebView::parent_moved() {
+  if (state_->controller) state_->controller->NotifyParentWindowPositionChanged();
 }
 
 void WebView::focus() {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,9 @@ namespace platform::win {
 
 class WebView {
  public:
-  WebView(HWND parent, detail::WebViewSpec spec, CallbackBoundary& boundary);
+  // `created` runs once the runtime has made the web view's controller (and its windows).
+  WebView(HWND parent, detail::WebViewSpec spec, CallbackBoundary& boundary,
+          std::function<void()> created);
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
   // Closes the web view; completions that arrive later are dropped.
@@ -28,6 +31,8 @@ class WebView {
   void fit_to_parent();
   // Moves the keyboard focus into the web view.
   void focus();
+  // Tells the web view that its window moved on the screen, so that its pop-ups follow.
+  void parent_moved();
 
   struct State;
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """lumeta.exe under Wine without a usable WebView2 runtime: the missing-runtime dialog, read back,
 its link opened with the default handler, dismissed, then status 101 with the runtime error; and
-a profile folder that cannot be created, which fails before any dialog.
+a profile folder that cannot be created, which fails before any dialog or window is shown.
 
 usage: test_missing_runtime.py <lumeta.exe> <stand-in WebView2Loader.dll> <window_probe.exe>
                                <work folder>
@@ -78,8 +78,10 @@ class MissingRuntimeTest(unittest.TestCase):
                 status, stderr = run.finish()
                 self.assertEqual(status, 101, stderr)
                 self.assertEqual(failure_messages(stderr), [MISSING_RUNTIME], stderr)
-                steps = [e["event"] for e in run.events()]
-                self.assertEqual(steps, ["version"] if loader else [])
+                # Of the program's windows, only the dialog was ever shown.
+                steps = [(e["event"], e.get("title")) for e in run.events()]
+                self.assertEqual(steps, [("version", None), ("window_shown", "Error")]
+                                 if loader else [])
 
     def test_link_opens_with_the_default_handler_and_the_dialog_stays(self):
         # A prefix of its own whose handler for https addresses writes down what it was given.
@@ -116,16 +118,20 @@ class MissingRuntimeTest(unittest.TestCase):
             os.rmdir(blocker)
         with open(blocker, "w") as f:
             f.write("not a folder\n")
-        # The program ends on its own: no dialog waits for the user.
-        with Run(PROGRAM, WORK, None, env) as run:
-            status, stderr = run.finish()
-        self.assertEqual(status, 101, stderr)
-        messages = failure_messages(stderr)
-        self.assertEqual(len(messages), 1, stderr)
-        # The system's description of ERROR_ALREADY_EXISTS from creating the folder.
-        self.assertTrue(messages[0].startswith("Failed to setup app: "), messages)
-        self.assertTrue(messages[0].endswith(" (os error 183)"), messages)
-        self.assertTrue(os.path.isfile(blocker))
+        # The program ends on its own: no dialog waits for the user. With a runtime, the
+        # stand-in watches the program's windows: none is ever shown.
+        for name, loader in (("no loader", None), ("runtime", LOADER)):
+            with self.subTest(name), Run(PROGRAM, WORK, loader, env) as run:
+                status, stderr = run.finish()
+                self.assertEqual(status, 101, stderr)
+                messages = failure_messages(stderr)
+                self.assertEqual(len(messages), 1, stderr)
+                # The system's description of ERROR_ALREADY_EXISTS from creating the folder.
+                self.assertTrue(messages[0].startswith("Failed to setup app: "), messages)
+                self.assertTrue(messages[0].endswith(" (os error 183)"), messages)
+                self.assertTrue(os.path.isfile(blocker))
+                steps = [e["event"] for e in run.events()]
+                self.assertEqual(steps, ["version"] if loader else [])
 
 
 if __name__ == "__main__":

@@ -27,11 +27,29 @@ std::wstring text_option(ICoreWebView2EnvironmentOptions* options,
   return out;
 }
 
+// Logs each time a top-level window of the calling thread is shown.
+LRESULT CALLBACK watch_shown(int code, WPARAM wparam, LPARAM lparam) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
+  if (code == HC_ACTION && call->message == WM_WINDOWPOSCHANGED &&
+      (reinterpret_cast<const WINDOWPOS*>(call->lParam)->flags & SWP_SHOWWINDOW) &&
+      !(GetWindowLongPtrW(call->hwnd, GWL_STYLE) & WS_CHILD)) {
+    wchar_t title[256] = {};
+    GetWindowTextW(call->hwnd, title, 256);
+    log_event("window_shown", {{"title", json_text(title)}});
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
 }  // namespace
 
+// The program probes the runtime once, on its main thread, before it makes any window: from
+// here on the stand-in watches that thread's windows.
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
     GetAvailableCoreWebView2BrowserVersionString(PCWSTR browser_folder, LPWSTR* version) {
   log_event("version", {{"browser_folder", json_text(browser_folder)}});
+  static const HHOOK watching =
+      SetWindowsHookExW(WH_CALLWNDPROC, watch_shown, nullptr, GetCurrentThreadId());
+  (void)watching;
   if (setting(L"LUMETA_FAKE_WEBVIEW2_FAIL") == "version") {
     *version = nullptr;
     return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);

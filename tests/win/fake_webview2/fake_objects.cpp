@@ -8,7 +8,9 @@
 
 #include "fake_log.h"
 #include "fake_queue.h"
+#include "file_drag.h"
 #include "platform/os/wide_text.h"
+#include "win/drop_target.h"
 
 namespace fake_webview2 {
 
@@ -109,9 +111,50 @@ class FakeMessageArgs final : public ComObject<ICoreWebView2WebMessageReceivedEv
   std::wstring text_;
 };
 
+// A boolean setting that logs what the program puts.
+#define FAKE_SETTING(name)                                                                  \
+  FAKE_UNUSED(get_##name, BOOL*)                                                            \
+  HRESULT STDMETHODCALLTYPE put_##name(BOOL value) override {                               \
+    log_event("setting",                                                                    \
+              {{"name", json_text(std::string_view(#name))}, {"value", json_bool(value)}}); \
+    return S_OK;                                                                            \
+  }
+
+class FakeSettings final : public ComObject<ICoreWebView2Settings> {
+ public:
+  FAKE_SETTING(IsScriptEnabled)
+  FAKE_SETTING(IsWebMessageEnabled)
+  FAKE_SETTING(AreDefaultScriptDialogsEnabled)
+  FAKE_SETTING(IsStatusBarEnabled)
+  FAKE_SETTING(AreDevToolsEnabled)
+  FAKE_SETTING(AreDefaultContextMenusEnabled)
+  FAKE_SETTING(AreHostObjectsAllowed)
+  FAKE_SETTING(IsZoomControlEnabled)
+};
+
+// LUMETA_FAKE_WEBVIEW2_DRAG: paths separated by '|' that are dragged onto the web view (through
+// OLE, as another program drags them) once its first page has loaded.
+std::vector<std::wstring> paths_to_drag() {
+  std::vector<std::wstring> paths;
+  const std::wstring all = to_wide(setting(L"LUMETA_FAKE_WEBVIEW2_DRAG"));
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find(L'|', start);
+    if (end == std::wstring::npos) end = all.size();
+    paths.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return paths;
+}
+
 class FakeWebView final : public ComObject<ICoreWebView2> {
  public:
-  FAKE_UNUSED(get_Settings, IUnknown**)
+  explicit FakeWebView(HWND host) : host_(host) {}
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
+    *settings = settings_.get();
+    settings_->AddRef();
+    return S_OK;
+  }
   FAKE_UNUSED(get_Source, LPWSTR*)
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     log_event("navigate", {{"uri", json_text(uri)}});
@@ -252,6 +295,10 @@ class FakeWebView final : public ComObject<ICoreWebView2> {
         log_event("no_response", {{"uri", json_text(uri.c_str())}});
       }
     }
+    if (!dragged_) {
+      dragged_ = true;
+      drag_onto_host();
+    }
     const std::string messages = setting(L"LUMETA_FAKE_WEBVIEW2_MESSAGE");
     size_t start = 0;
     while (on_message_ && start < messages.size()) {
@@ -268,15 +315,106 @@ class FakeWebView final : public ComObject<ICoreWebView2> {
     }
   }
 
+  // Drags the paths of LUMETA_FAKE_WEBVIEW2_DRAG onto the middle of the web view's window.
+  void drag_onto_host() {
+    const std::vector<std::wstring> paths = paths_to_drag();
+    if (paths.empty() || !host_) return;
+    RECT client{};
+    GetClientRect(host_, &client);
+    POINT middle{client.right / 2, client.bottom / 2};
+    ClientToScreen(host_, &middle);
+    auto data = make_file_data_object(paths);
+    DWORD effect = DROPEFFECT_NONE;
+    const HRESULT result = drag_files_to(middle, data.get(), &effect);
+    log_event("drag_done", {{"result", json_number(result)}, {"effect", json_number(effect)}});
+  }
+
+  HWND host_;
+  ComRef<ICoreWebView2Settings> settings_ = ComRef<ICoreWebView2Settings>::adopt(new FakeSettings);
   ComRef<ICoreWebView2WebResourceRequestedEventHandler> on_request_;
   ComRef<ICoreWebView2WebMessageReceivedEventHandler> on_message_;
   std::vector<std::wstring> filters_;
   std::string script_;
+  bool dragged_ = false;
 };
 
-class FakeController final : public ComObject<ICoreWebView2Controller> {
+// The runtime's own drop target on its window: it takes dropped files itself (and would load
+// them) unless external drops are turned off.
+class RuntimeDropTarget final : public ComObject<DropTargetInterface> {
  public:
-  FakeController() : web_view_(ComRef<ICoreWebView2>::adopt(new FakeWebView)) {}
+  explicit RuntimeDropTarget(const BOOL& allow_external) : allow_external_(allow_external) {}
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    return answer(effect);
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+    return answer(effect);
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    log_event("runtime_drop", {{"allow_external", json_bool(allow_external_)}});
+    return answer(effect);
+  }
+
+ private:
+  HRESULT answer(DWORD* effect) const {
+    *effect = allow_external_ ? (*effect & DROPEFFECT_COPY) : DROPEFFECT_NONE;
+    return S_OK;
+  }
+  const BOOL& allow_external_;
+};
+
+// The window that the runtime puts inside the parent to show the page.
+HWND make_host_window(HWND parent) {
+  static const ATOM host_class = [] {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"FakeWebView2Host";
+    return RegisterClassW(&window_class);
+  }();
+  if (!host_class || !parent) return nullptr;
+  RECT client{};
+  GetClientRect(parent, &client);
+  return CreateWindowExW(0, L"FakeWebView2Host", L"", WS_CHILD | WS_VISIBLE, 0, 0, client.right,
+                         client.bottom, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// LUMETA_FAKE_WEBVIEW2_CONTROLLER4=absent stands for a runtime older than the fourth controller.
+class FakeController final : public ComObject<ICoreWebView2Controller4> {
+ public:
+  explicit FakeController(HWND parent)
+      : parent_(parent),
+        host_(make_host_window(parent)),
+        web_view_(ComRef<ICoreWebView2>::adopt(new FakeWebView(host_))),
+        has_controller4_(setting(L"LUMETA_FAKE_WEBVIEW2_CONTROLLER4") != "absent") {
+    if (host_) {
+      auto target = ComRef<IDropTarget>::adopt(new RuntimeDropTarget(allow_external_drop_));
+      RegisterDragDrop(host_, target.get());
+    }
+  }
+  ~FakeController() override { close_host(); }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    const bool later = IsEqualIID(iid, ICoreWebView2Controller2::kIid) ||
+                       IsEqualIID(iid, ICoreWebView2Controller3::kIid) ||
+                       IsEqualIID(iid, ICoreWebView2Controller4::kIid);
+    if (later) {
+      log_event("query_controller", {{"answered", json_bool(has_controller4_)}});
+      if (!has_controller4_) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+      }
+      *out = static_cast<ICoreWebView2Controller4*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (IsEqualIID(iid, ICoreWebView2Controller::kIid)) {
+      *out = static_cast<ICoreWebView2Controller*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return ComObject::QueryInterface(iid, out);
+  }
   FAKE_UNUSED(get_IsVisible, BOOL*)
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
     log_event("visible", {{"visible", json_bool(visible)}});
@@ -285,6 +423,10 @@ class FakeController final : public ComObject<ICoreWebView2Controller> {
   FAKE_UNUSED(get_Bounds, RECT*)
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
     log_event("bounds", {{"rect", json_rect(bounds)}});
+    if (host_) {
+      MoveWindow(host_, bounds.left, bounds.top, bounds.right - bounds.left,
+                 bounds.bottom - bounds.top, TRUE);
+    }
     return S_OK;
   }
   FAKE_UNUSED(get_ZoomFactor, double*)
@@ -306,10 +448,16 @@ class FakeController final : public ComObject<ICoreWebView2Controller> {
   FAKE_UNUSED(remove_AcceleratorKeyPressed, EventRegistrationToken)
   FAKE_UNUSED(get_ParentWindow, HWND*)
   FAKE_UNUSED(put_ParentWindow, HWND)
-  FAKE_UNUSED(NotifyParentWindowPositionChanged)
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
+    RECT outer{};
+    GetWindowRect(parent_, &outer);
+    log_event("parent_moved", {{"window", json_rect(outer)}});
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE Close() override {
     log_event("close", {});
     static_cast<FakeWebView*>(web_view_.get())->close();
+    close_host();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** web_view) override {
@@ -317,9 +465,36 @@ class FakeController final : public ComObject<ICoreWebView2Controller> {
     web_view_->AddRef();
     return S_OK;
   }
+  FAKE_UNUSED(get_DefaultBackgroundColor, WebViewColor*)
+  FAKE_UNUSED(put_DefaultBackgroundColor, WebViewColor)
+  FAKE_UNUSED(get_RasterizationScale, double*)
+  FAKE_UNUSED(put_RasterizationScale, double)
+  FAKE_UNUSED(get_ShouldDetectMonitorScaleChanges, BOOL*)
+  FAKE_UNUSED(put_ShouldDetectMonitorScaleChanges, BOOL)
+  FAKE_UNUSED(add_RasterizationScaleChanged, IUnknown*, EventRegistrationToken*)
+  FAKE_UNUSED(remove_RasterizationScaleChanged, EventRegistrationToken)
+  FAKE_UNUSED(get_BoundsMode, int*)
+  FAKE_UNUSED(put_BoundsMode, int)
+  FAKE_UNUSED(get_AllowExternalDrop, BOOL*)
+  HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override {
+    log_event("setting", {{"name", json_text("AllowExternalDrop")}, {"value", json_bool(allow)}});
+    allow_external_drop_ = allow;
+    return S_OK;
+  }
 
  private:
+  void close_host() {
+    if (HWND host = std::exchange(host_, nullptr)) {
+      RevokeDragDrop(host);
+      DestroyWindow(host);
+    }
+  }
+
+  HWND parent_;
+  HWND host_;
   ComRef<ICoreWebView2> web_view_;
+  bool has_controller4_;
+  BOOL allow_external_drop_ = TRUE;  // the runtime's default
 };
 
 // What the program made of the parent window by the time it asks for a controller.
@@ -367,12 +542,12 @@ class FakeEnvironment final : public ComObject<ICoreWebView2Environment> {
     log_parent(parent);
     auto done = ComRef<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
     const bool fail = setting(L"LUMETA_FAKE_WEBVIEW2_FAIL") == "controller";
-    post([done, fail] {
+    post([done, fail, parent] {
       if (fail) {
         done->Invoke(E_ACCESSDENIED, nullptr);
         return;
       }
-      auto controller = ComRef<ICoreWebView2Controller>::adopt(new FakeController);
+      auto controller = ComRef<ICoreWebView2Controller>::adopt(new FakeController(parent));
       done->Invoke(S_OK, controller.get());
     });
     return S_OK;

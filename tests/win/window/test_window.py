@@ -4,6 +4,7 @@ local origin's answer, the bridge's messages, resizing, closing, and web views t
 refuses to create.
 
 usage: test_window.py <lumeta.exe> <stand-in WebView2Loader.dll> <window_probe.exe> <work folder>
+                      <run_events.exe>
 """
 import os
 import shutil
@@ -14,11 +15,15 @@ import unittest
 import wine_program
 from wine_program import Run, wait_for, x11
 
-PROGRAM, LOADER, PROBE, WORK = sys.argv[1:5]
+PROGRAM, LOADER, PROBE, WORK, RUN_EVENTS = sys.argv[1:6]
 TITLE = "露米塔"
 IDENTIFIER = "com.kestrum.lumeta.desktop"
 ARGUMENTS = "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection"
 ORIGIN = "http://lumeta.localhost"
+# The settings that the shell holds itself, put before the first navigation.
+SETTINGS = {"IsZoomControlEnabled": False, "AreDevToolsEnabled": False,
+            "AllowExternalDrop": False}
+DROPEFFECT_COPY = 1
 
 WS_CAPTION, WS_SYSMENU, WS_THICKFRAME = 0x00C00000, 0x00080000, 0x00040000
 WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_EX_TOOLWINDOW = 0x00020000, 0x00010000, 0x00000080
@@ -85,6 +90,11 @@ class WindowTest(unittest.TestCase):
             self.assertEqual([e["event"] for e in events].count("version"), 1)
             self.assertLess(index_of(events, "version"), index_of(events, "environment"))
 
+            # The window is shown once, as the web view starts to be made.
+            self.assertEqual([e["title"] for e in events if e["event"] == "window_shown"],
+                             [TITLE])
+            self.assertLess(index_of(events, "window_shown"), index_of(events, "environment"))
+
             # The window as the controller found it: title, client size, centring in the work
             # area with its frame, minimum client size, styles, shown and focused, its icon.
             w = first["controller"]
@@ -112,6 +122,11 @@ class WindowTest(unittest.TestCase):
                 self.assertLess(index_of(events, step), navigate, step)
             self.assertEqual([e["uri"] for e in events if e["event"] == "navigate"],
                              [ORIGIN + "/"])
+            settings = [e for e in events if e["event"] == "setting"]
+            self.assertEqual({e["name"]: e["value"] for e in settings}, SETTINGS)
+            self.assertEqual(len(settings), len(SETTINGS))
+            for setting in settings:
+                self.assertLess(events.index(setting), navigate, setting)
             answer = first["response"]
             self.assertEqual((answer["uri"], answer["status"], answer["reason"]),
                              (ORIGIN + "/", 200, "OK"))
@@ -129,7 +144,8 @@ class WindowTest(unittest.TestCase):
             # The X window shows the client area; resizing it moves the web view's bounds, and
             # the client area does not get smaller than the minimum.
             window = run.wait_window(self.x, TITLE)
-            self.assertEqual(self.x.geometry(window)[2:], (1280, 820))
+            opened = self.x.geometry(window)
+            self.assertEqual(opened[2:], (1280, 820))
             self.assertEqual(
                 [t for w, t in self.x.windows() if self.x.pid(w) == run.proc.pid], [TITLE])
             for size, bounds in (((900, 700), [0, 0, 900, 700]), ((200, 200), [0, 0, 380, 620])):
@@ -138,12 +154,54 @@ class WindowTest(unittest.TestCase):
                 wait_for(lambda: run.events()[-1] == {"event": "bounds", "rect": bounds},
                          f"bounds {bounds}")
 
+            # Moving the window tells the web view where it is now (the outer window's corner,
+            # the client area's offset from it as when the window opened).
+            before = self.x.geometry(window)
+            window.configure(x=before[0] + 40, y=before[1] + 30)
+            self.x.d.sync()
+            corner = [before[0] + 40 - (opened[0] - w["window"][0]),
+                      before[1] + 30 - (opened[1] - w["window"][1])]
+            wait_for(lambda: any(e["event"] == "parent_moved" and e["window"][:2] == corner
+                                 for e in run.events()), f"the web view told of {corner}")
+
             # Closing the window releases the web view and ends the program with status 0.
             self.x.request_close(window)
             status, stderr = run.finish()
             self.assertEqual(status, 0, stderr)
             self.assertNotIn("failed at", stderr)
             self.assertEqual(run.events()[-1]["event"], "close")
+
+    def test_files_dropped_on_the_web_view_reach_the_shell(self):
+        # Dragged by OLE onto the middle of the web view's own window (the runtime's drop target
+        # is registered there), with and without the runtime's fourth controller.
+        paths = ["C:\\drop\\notes.txt", "Z:\\tmp\\露米塔 file.md"]
+        for controller4 in ("present", "absent"):
+            with self.subTest(controller4=controller4), \
+                    Run(RUN_EVENTS, WORK, LOADER, self.env,
+                        {"LUMETA_FAKE_WEBVIEW2_DRAG": "|".join(paths),
+                         "LUMETA_FAKE_WEBVIEW2_CONTROLLER4": controller4}) as run:
+                done = run.wait_event("drag_done")[0]
+                events = run.events()
+                self.assertEqual((done["result"], done["effect"]),
+                                 (0x40100, DROPEFFECT_COPY), done)  # DRAGDROP_S_DROP
+                self.assertNotIn("runtime_drop", [e["event"] for e in events])
+                allow = [e["value"] for e in events
+                         if e["event"] == "setting" and e["name"] == "AllowExternalDrop"]
+                self.assertEqual(allow, [False] if controller4 == "present" else [])
+                # The page stays: nothing navigates after the start page.
+                self.assertEqual([e["uri"] for e in events if e["event"] == "navigate"],
+                                 [ORIGIN + "/"])
+
+                wait_for(lambda: any(l.startswith("drag dropped") for l in run.stdout_lines()),
+                         "the shell's dropped event")
+                drags = [l for l in run.stdout_lines() if l.startswith("drag ")]
+                where = "main at 640,410"
+                self.assertEqual(drags[0], f"drag entered {where} {' '.join(paths)}")
+                self.assertEqual(drags[-1], f"drag dropped {where} {' '.join(paths)}")
+                self.assertTrue(all(l == f"drag over {where}" for l in drags[1:-1]), drags)
+                self.x.request_close(run.wait_window(self.x, TITLE))
+                status, stderr = run.finish()
+                self.assertEqual(status, 0, stderr)
 
     def test_sizes_follow_the_monitor_scale(self):
         # A prefix of its own whose display runs at 120 DPI, a scale of 1.25.

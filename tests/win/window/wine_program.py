@@ -61,7 +61,7 @@ class Run:
     def __init__(self, program, work, loader=None, env=None, extra_env=None):
         os.makedirs(work, exist_ok=True)
         self.folder = tempfile.mkdtemp(prefix="run-", dir=work)
-        self.exe = os.path.join(self.folder, "lumeta.exe")
+        self.exe = os.path.join(self.folder, os.path.basename(program))
         shutil.copy(program, self.exe)
         if loader:
             shutil.copy(loader, os.path.join(self.folder, "WebView2Loader.dll"))
@@ -70,9 +70,11 @@ class Run:
         self.env["LUMETA_FAKE_WEBVIEW2_LOG"] = dos_path(self.log)
         self.env.update(extra_env or {})
         self.stderr_path = os.path.join(self.folder, "stderr.txt")
+        self.stdout_path = os.path.join(self.folder, "stdout.txt")
         self._stderr = open(self.stderr_path, "wb")
+        self._stdout = open(self.stdout_path, "wb")
         self.proc = subprocess.Popen([WINE, self.exe], cwd=self.folder, env=self.env,
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stdin=subprocess.DEVNULL, stdout=self._stdout,
                                      stderr=self._stderr)
 
     def __enter__(self):
@@ -83,6 +85,7 @@ class Run:
             self.proc.kill()
             self.proc.wait()
         self._stderr.close()
+        self._stdout.close()
         if failure is None:  # a failed run's folder stays for a look
             shutil.rmtree(self.folder, ignore_errors=True)
 
@@ -118,6 +121,12 @@ class Run:
         """Waits for the end; returns (exit status, standard error)."""
         code = self.proc.wait(timeout=deadline)
         return code, self.stderr()
+
+    def stdout_lines(self):
+        """What the program printed so far, line by line."""
+        self._stdout.flush()
+        with open(self.stdout_path, encoding="utf-8", errors="replace") as f:
+            return f.read().splitlines()
 
     def stderr(self):
         self._stderr.flush()
