@@ -80,7 +80,7 @@ class StartupFaults(unittest.TestCase):
 
     def test_unmet_allocation_fails_fast(self):
         status, stderr = run("alloc-fails")
-        self.assertIn("memory allocation of 70368744177664 bytes failed\n", stderr)
+        self.assertIn("memory allocation of 4611686018427387904 bytes failed\n", stderr)
         self.assertEqual(reports(stderr), [])
         self.assertNotEqual(status, 101)
         if WINDOWS:

@@ -20,7 +20,7 @@ platform::ApplicationContext failing_build(const platform::AssetTable&) {
 }
 
 platform::ApplicationContext unmet_allocation_build(const platform::AssetTable& assets) {
-  void* block = ::operator new (std::size_t{1} << 46);  // 64 TiB: more than any test machine has
+  void* block = ::operator new (std::size_t{1} << 62);  // 4 EiB: more than any address space holds
   ::operator delete(block);
   return lumeta::build_application_context(assets);
 }
