@@ -7,8 +7,8 @@ from Xlib import X, Xatom, display, protocol
 
 
 class Display:
-    def __init__(self):
-        self.d = display.Display()
+    def __init__(self, name=None):
+        self.d = display.Display(name)
         self.root = self.d.screen().root
         self.atom = lambda name: self.d.intern_atom(name)
 
@@ -72,6 +72,50 @@ class Display:
     def screen_size(self):
         s = self.d.screen()
         return (s.width_in_pixels, s.height_in_pixels)
+
+
+class PrivateDisplay:
+    """An Xvfb of the test's own, on a free display number, for a `with` block: nothing else
+    draws on it, so every window mapped there is the test's. It does not reset between clients."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", "-noreset"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            self.proc.kill()
+            raise AssertionError("Xvfb did not start")
+        self.name = ":" + number
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait()
+        return False
+
+
+class MapWatch:
+    """Records every top-level window mapped on `display` from its creation on."""
+
+    def __init__(self, display):
+        self.x = display
+        self.x.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.x.d.sync()
+
+    def mapped(self):
+        """The windows mapped so far (a round trip first, so that nothing is still on its way)."""
+        self.x.d.sync()
+        found = []
+        while self.x.d.pending_events():
+            event = self.x.d.next_event()
+            if event.type == X.MapNotify:
+                found.append(event.window.id)
+        return found
 
 
 def wait_for(predicate, deadline=60.0, what="condition"):

@@ -10,7 +10,9 @@
 
 #include "core/backend.h"
 #include "core/loop_guard.h"
+#include "gtk/drop_handling.h"
 #include "gtk/gobject_ptr.h"
+#include "gtk/website_data.h"
 
 namespace platform::detail {
 namespace {
@@ -18,18 +20,39 @@ namespace {
 constexpr const char* kScheme = "lumeta";
 constexpr const char* kMessageHandler = "lumeta";
 
+class GtkBackend;
+
+// What the engine's callbacks for one web view need. Each registration with the engine (the
+// scheme handler, the script-message handler, the view's destroy handler) holds a share of it,
+// released by the engine with the registration, so no callback can reach a freed record. Once
+// the view is destroyed the callbacks find `view` empty and do nothing.
 struct WebViewRecord {
   WebViewSpec spec;
-  GObjectPtr<WebKitWebContext> context;
-  GObjectPtr<WebKitUserContentManager> content;
-  WebKitWebView* view = nullptr;  // owned by its window
+  GtkBackend* backend = nullptr;
+  WebKitWebView* view = nullptr;  // owned by its window; null once destroyed
 };
+
+using SharedRecord = std::shared_ptr<WebViewRecord>;
+
+// A share of `record` as the user data of an engine callback, with its release function.
+gpointer share(const SharedRecord& record) {
+  return new SharedRecord(record);
+}
+void release_share(gpointer data, GClosure* = nullptr) {
+  delete static_cast<SharedRecord*>(data);
+}
+WebViewRecord& shared_record(gpointer data) {
+  return **static_cast<SharedRecord*>(data);
+}
 
 struct WindowRecord {
   std::string label;
   GtkWidget* window = nullptr;  // owned by GTK's toplevel list until destroyed
-  std::unique_ptr<WebViewRecord> webview;
+  SharedRecord webview;
   bool centred = false;
+  // Applied when the web view is created: the window stays hidden until then.
+  bool visible = false;
+  bool focus = false;
 };
 
 class GtkBackend final : public Backend {
@@ -62,6 +85,7 @@ class GtkBackend final : public Backend {
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer data);
+  void report_drag(const std::string& label, DragDropEvent event);
   void guarded(const std::function<void()>& fn);
   WindowRecord* find(const std::string& label);
 
@@ -151,11 +175,9 @@ Failure GtkBackend::create_window(const WindowDefinition& definition,
   g_object_set_data_full(G_OBJECT(widget), "lumeta-label", g_strdup(definition.label.c_str()),
                          g_free);
   if (definition.maximized) gtk_window_maximize(window);
+  record->visible = definition.visible;
+  record->focus = definition.focus;
   windows_[definition.label] = std::move(record);
-  if (definition.visible) {
-    gtk_widget_show(widget);
-    if (definition.focus) gtk_window_present(window);
-  }
   return std::nullopt;
 }
 
@@ -175,57 +197,67 @@ gboolean GtkBackend::on_map(GtkWidget* widget, GdkEvent*, gpointer data) {
 Failure GtkBackend::create_webview(const std::string& label, WebViewSpec spec) {
   WindowRecord* window = find(label);
   if (window == nullptr) return "no window labelled " + label;
-  auto record = std::make_unique<WebViewRecord>();
+  auto made = make_web_context(spec.data_folder);
+  if (auto* error = std::get_if<std::string>(&made)) return *error;
+  GObjectPtr<WebKitWebContext> context = std::move(std::get<GObjectPtr<WebKitWebContext>>(made));
+  auto record = std::make_shared<WebViewRecord>();
   record->spec = std::move(spec);
+  record->backend = this;
 
-  GObjectPtr<WebKitWebsiteDataManager> data;
-  if (record->spec.data_folder) {
-    const std::string& folder = *record->spec.data_folder;
-    const std::string cache = folder + "/cache";
-    data.reset(webkit_website_data_manager_new("base-data-directory", folder.c_str(),
-                                               "base-cache-directory", cache.c_str(), nullptr));
-  } else {
-    data.reset(webkit_website_data_manager_new_ephemeral());
-  }
-  record->context.reset(webkit_web_context_new_with_website_data_manager(data.get()));
-  if (record->spec.data_folder) {
-    const std::string cookies = *record->spec.data_folder + "/cookies.sqlite";
-    webkit_cookie_manager_set_persistent_storage(
-        webkit_web_context_get_cookie_manager(record->context.get()), cookies.c_str(),
-        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  }
-  webkit_web_context_register_uri_scheme(record->context.get(), kScheme,
-                                         &GtkBackend::on_scheme_request, record.get(), nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(record->context.get());
+  webkit_web_context_register_uri_scheme(context.get(), kScheme, &GtkBackend::on_scheme_request,
+                                         share(record), [](gpointer data) { release_share(data); });
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
 
-  record->content.reset(webkit_user_content_manager_new());
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   WebKitUserScript* script = webkit_user_script_new(
       record->spec.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(record->content.get(), script);
+  webkit_user_content_manager_add_script(content.get(), script);
   webkit_user_script_unref(script);
-  g_signal_connect(record->content.get(), "script-message-received::lumeta",
-                   G_CALLBACK(&GtkBackend::on_script_message), record.get());
-  webkit_user_content_manager_register_script_message_handler(record->content.get(),
-                                                              kMessageHandler);
+  g_signal_connect_data(content.get(), "script-message-received::lumeta",
+                        G_CALLBACK(&GtkBackend::on_script_message), share(record), &release_share,
+                        GConnectFlags{});
+  webkit_user_content_manager_register_script_message_handler(content.get(), kMessageHandler);
 
-  auto* view =
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", record->context.get(),
-                                   "user-content-manager", record->content.get(), nullptr));
+  // The view holds the context and the content manager from here on.
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
+                                            "user-content-manager", content.get(), nullptr));
   record->view = view;
-  g_object_set_data(G_OBJECT(view), "lumeta-backend", this);
+  g_signal_connect_data(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                          shared_record(data).view = nullptr;
+                        }),
+                        share(record), &release_share, GConnectFlags{});
+  // No developer tools: the platform's one default, the same on every backend. The engine has no
+  // zoom keys of its own, so none is turned on.
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), FALSE);
+  take_file_drops(GTK_WIDGET(view),
+                  [this, label](DragDropEvent event) { report_drag(label, std::move(event)); });
   gtk_container_add(GTK_CONTAINER(window->window), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
   gtk_widget_grab_focus(GTK_WIDGET(view));
-  webkit_web_view_load_uri(view, record->spec.start_url.c_str());
   window->webview = std::move(record);
+  if (window->visible) {
+    gtk_widget_show(window->window);
+    if (window->focus) gtk_window_present(GTK_WINDOW(window->window));
+  }
+  webkit_web_view_load_uri(view, window->webview->spec.start_url.c_str());
   return std::nullopt;
 }
 
+void GtkBackend::report_drag(const std::string& label, DragDropEvent event) {
+  if (host_ != nullptr) guarded([&] { host_->on_drag_drop(label, std::move(event)); });
+}
+
 void GtkBackend::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-  auto* record = static_cast<WebViewRecord*>(data);
+  WebViewRecord* record = &shared_record(data);
+  if (record->view == nullptr) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "the web view is gone");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const LocalAnswer answer = uri != nullptr ? record->spec.answer_local(uri) : bad_request_answer();
   GBytes* body = g_bytes_new(answer.body.data(), answer.body.size());
@@ -250,9 +282,9 @@ void GtkBackend::on_scheme_request(WebKitURISchemeRequest* request, gpointer dat
 
 void GtkBackend::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                    gpointer data) {
-  auto* record = static_cast<WebViewRecord*>(data);
-  auto* self =
-      static_cast<GtkBackend*>(g_object_get_data(G_OBJECT(record->view), "lumeta-backend"));
+  WebViewRecord* record = &shared_record(data);
+  if (record->view == nullptr) return;
+  GtkBackend* self = record->backend;
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (value == nullptr || !jsc_value_is_string(value)) return;
   char* text = jsc_value_to_string(value);

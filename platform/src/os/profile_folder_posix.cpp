@@ -1,8 +1,10 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "os/error.h"
+#include "os/profile_folder_os.h"
 #include "platform/os/profile_folder.h"
 
 namespace platform::detail {
@@ -22,7 +24,7 @@ std::string join_path(std::string_view folder, std::string_view name) {
   return path;
 }
 
-std::optional<std::string> ensure_folder(const std::string& folder) {
+std::optional<std::string> create_folders(const std::string& folder) {
   if (is_folder(folder)) return std::nullopt;
   // Create each missing folder from the root down; one that exists already is fine.
   for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
@@ -33,6 +35,12 @@ std::optional<std::string> ensure_folder(const std::string& folder) {
     if (end == std::string::npos) break;
   }
   return is_folder(folder) ? std::nullopt : std::optional(describe_os_error(ENOTDIR));
+}
+
+std::optional<int> write_error(const std::string& folder) {
+  // Creating a file needs write and search permission, and a file system mounted read-write.
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return errno;
+  return std::nullopt;
 }
 
 }  // namespace platform::detail

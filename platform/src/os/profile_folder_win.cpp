@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "os/error.h"
+#include "os/profile_folder_os.h"
 #include "platform/os/profile_folder.h"
 #include "platform/os/wide_text.h"
 
@@ -25,7 +26,7 @@ std::string join_path(std::string_view folder, std::string_view name) {
   return path;
 }
 
-std::optional<std::string> ensure_folder(const std::string& folder) {
+std::optional<std::string> create_folders(const std::string& folder) {
   const std::wstring path = win::to_wide(folder);
   if (is_folder(path)) return std::nullopt;
   // Create each missing folder from the root down; one that exists already is fine. A drive
@@ -41,6 +42,19 @@ std::optional<std::string> ensure_folder(const std::string& folder) {
         return describe_os_error(static_cast<int>(error));
     }
   }
+  return std::nullopt;
+}
+
+std::optional<int> write_error(const std::string& folder) {
+  // Folder permissions are access control lists: the one sure answer is to create a file. The
+  // probe is hidden, temporary and deleted when its handle is closed.
+  const std::wstring probe = win::to_wide(join_path(folder, "lumeta-write-check-")) +
+                             std::to_wstring(GetCurrentProcessId());
+  const HANDLE file = CreateFileW(
+      probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+      FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  CloseHandle(file);
   return std::nullopt;
 }
 

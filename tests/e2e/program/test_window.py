@@ -4,6 +4,7 @@
 usage: test_window.py <lumeta executable> <run_events executable>
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -34,8 +35,8 @@ class ProgramTest(unittest.TestCase):
         self.x.close()
         self.tmp.cleanup()
 
-    def start(self, argv, env=None):
-        proc = x11.start(argv, {**self.env, **(env or {})})
+    def start(self, argv, env=None, **kwargs):
+        proc = x11.start(argv, {**self.env, **(env or {})}, **kwargs)
         self.procs.append(proc)
         return proc
 
@@ -68,15 +69,57 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(out.splitlines(), ["ready", "close requested main", "destroyed main",
                                             "exit requested", "exit 0"])
 
-    def test_profile_folder_that_cannot_be_created_ends_with_101(self):
+    def read_only_folder(self, folder, argv):
+        """`argv` run so that the existing `folder` cannot be written, or None where this
+        machine cannot arrange that."""
+        if os.geteuid() != 0:
+            os.chmod(folder, 0o555)
+            return argv
+        # Root writes through any permission: mount a read-only file system on the folder, in
+        # a mount namespace of the program's own.
+        wrapper = ["unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
+                   'mount -t tmpfs -o ro tmpfs "$0" && exec "$@"', folder]
+        if subprocess.run(wrapper + ["true"], capture_output=True).returncode != 0:
+            return None
+        return wrapper + argv
+
+    def test_unusable_profile_folder_ends_with_101_before_any_window(self):
         blocker = os.path.join(self.home, "not-a-folder")
         with open(blocker, "w") as f:
             f.write("a file where a folder belongs")
-        proc = self.start([LUMETA], {"XDG_DATA_HOME": blocker})
-        status, _, err = self.finish(proc)
-        self.assertEqual(status, 101, err)
-        self.assertRegex(err, r"\nthread 'main' \(1\) failed at [^\n]+:\d+:\d+:\n"
-                              r"Failed to setup app: [^\n]*\(os error \d+\)\n")
+        not_utf8 = os.fsdecode(os.path.join(self.home.encode(), b"caf\xe9"))
+        read_only = os.path.join(self.home, "ro")
+        os.makedirs(os.path.join(read_only, IDENTIFIER))
+        cases = [
+            ("cannot be created", {"XDG_DATA_HOME": blocker}, r"[^\n]*\(os error \d+\)"),
+            ("data home not UTF-8", {"XDG_DATA_HOME": not_utf8},
+             r"the profile folder's path is not valid UTF-8: [^\n]*caf\ufffd/" + re.escape(IDENTIFIER)),
+            ("home not UTF-8", {"HOME": not_utf8, "XDG_DATA_HOME": ""},
+             r"the profile folder's path is not valid UTF-8: [^\n]*caf\ufffd/\.local/share/" +
+             re.escape(IDENTIFIER)),
+            ("read-only", {"XDG_DATA_HOME": read_only},
+             r"the profile folder [^\n]*/ro/" + re.escape(IDENTIFIER) +
+             r" cannot be written: [^\n]*\(os error (13|30)\)"),
+        ]
+        for name, env, description in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as cwd, \
+                    x11.PrivateDisplay() as screen:
+                argv = [LUMETA]
+                if name == "read-only":
+                    argv = self.read_only_folder(os.path.join(read_only, IDENTIFIER), argv)
+                    if argv is None:
+                        self.skipTest("no way to make a read-only folder on this machine")
+                x = x11.Display(screen.name)
+                watch = x11.MapWatch(x)
+                proc = self.start(argv, {**env, "DISPLAY": screen.name}, cwd=cwd)
+                status, _, err = self.finish(proc)
+                mapped = watch.mapped()
+                x.close()
+                self.assertEqual(status, 101, err)
+                self.assertRegex(err, r"\nthread 'main' \(1\) failed at [^\n]+:\d+:\d+:\n"
+                                      r"Failed to setup app: " + description + r"\n")
+                self.assertEqual(mapped, [], "a window was shown")
+                self.assertEqual(os.listdir(cwd), [], "the engine wrote into the working folder")
 
     def test_shell_setup_error_ends_with_101(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}

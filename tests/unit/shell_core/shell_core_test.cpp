@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ class FakeBackend final : public detail::Backend {
   detail::Failure window_failure;
   detail::LoopHost* host = nullptr;
   detail::WebViewSpec last_spec;
+  // The visibility contract: create_window makes a hidden window, create_webview shows it.
+  std::set<std::string> shown;
 
   bool runtime_available() const override { return runtime; }
   std::optional<std::string> local_data_folder() const override { return data_home; }
@@ -54,6 +57,7 @@ class FakeBackend final : public detail::Backend {
   }
   detail::Failure create_webview(const std::string& label, detail::WebViewSpec spec) override {
     note("create_webview " + label + " " + spec.start_url);
+    shown.insert(label);
     last_spec = std::move(spec);
     return std::nullopt;
   }
@@ -143,6 +147,7 @@ TEST_F(ShellCoreTest, ReadyCreatesWindowsThenAssetsThenRaisesReady) {
               ElementsAre("create_window main with icon", "create_webview main " + origin + "/",
                           "assets set_up", "event ready"));
   EXPECT_TRUE(state->setup_ran);
+  EXPECT_THAT(backend->shown, ElementsAre("main"));
   // The profile folder is the data folder joined with the identifier, created with its parents.
   ASSERT_TRUE(backend->last_spec.data_folder);
   EXPECT_EQ(std::filesystem::path(*backend->last_spec.data_folder),
@@ -179,19 +184,35 @@ TEST_F(ShellCoreTest, MissingRuntimeShowsDialogThenFails) {
   EXPECT_THAT(log, ElementsAre("create_window main with icon", "dialog"));
 }
 
-TEST_F(ShellCoreTest, UncreatableProfileFolderFailsBeforeAnyDialog) {
-  backend->runtime = false;
-  backend->data_home = folder.string();
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / "com.example.app") << "a file where the folder belongs";
-  try {
-    state->on_ready();
-    FAIL() << "no failure";
-  } catch (const FatalFailure& failure) {
-    EXPECT_THAT(failure.message(), ::testing::StartsWith("Failed to setup app: "));
-    EXPECT_THAT(failure.message(), HasSubstr("(os error "));
+TEST_F(ShellCoreTest, ProfileFolderFailureFailsBeforeAnyDialogAndShowsNoWindow) {
+  struct Case {
+    const char* name;
+    std::filesystem::path file;  // a file where a folder belongs, relative to the data home
+    const char* description;
+  } cases[] = {
+      {"the folder itself", "com.example.app", "(os error "},
+      {"a parent of the data home", "x", "(os error "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    backend->shown.clear();
+    state->windows.clear();
+    backend->runtime = false;
+    backend->data_home = (c.file == "x" ? folder / "x" / "y" : folder).string();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / c.file) << "a file where a folder belongs";
+    try {
+      state->on_ready();
+      FAIL() << "no failure";
+    } catch (const FatalFailure& failure) {
+      EXPECT_THAT(failure.message(), ::testing::StartsWith("Failed to setup app: "));
+      EXPECT_THAT(failure.message(), HasSubstr(c.description));
+    }
+    EXPECT_THAT(log, ElementsAre("create_window main with icon"));
+    EXPECT_TRUE(backend->shown.empty());
   }
-  EXPECT_THAT(log, ElementsAre("create_window main with icon"));
 }
 
 TEST_F(ShellCoreTest, WindowThatCannotBeCreatedFails) {
