@@ -81,7 +81,7 @@ class PrivateDisplay:
     def __enter__(self):
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten",
              "tcp", "-noreset"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -133,6 +133,24 @@ def start(argv, env_extra=None, **kwargs):
     env.update(env_extra or {})
     return subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, **kwargs)
+
+
+class Processes:
+    """The processes a test started, killed at its end if they are still running."""
+
+    def __init__(self):
+        self.started = []
+
+    def start(self, argv, env_extra=None, **kwargs):
+        proc = start(argv, env_extra, **kwargs)
+        self.started.append(proc)
+        return proc
+
+    def kill_all(self):
+        for proc in self.started:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
 
 
 class Program:

@@ -25,20 +25,15 @@ class ProgramTest(unittest.TestCase):
         self.env = {"HOME": self.home, "XDG_DATA_HOME": os.path.join(self.home, "a", "b"),
                     "XDG_CACHE_HOME": os.path.join(self.home, "cache")}
         self.x = x11.Display()
-        self.procs = []
+        self.procs = x11.Processes()
 
     def tearDown(self):
-        for p in self.procs:
-            if p.poll() is None:
-                p.kill()
-                p.wait()
+        self.procs.kill_all()
         self.x.close()
         self.tmp.cleanup()
 
     def start(self, argv, env=None, **kwargs):
-        proc = x11.start(argv, {**self.env, **(env or {})}, **kwargs)
-        self.procs.append(proc)
-        return proc
+        return self.procs.start(argv, {**self.env, **(env or {})}, **kwargs)
 
     def finish(self, proc, deadline=60):
         out, err = proc.communicate(timeout=deadline)
@@ -90,13 +85,13 @@ class ProgramTest(unittest.TestCase):
         not_utf8 = os.fsdecode(os.path.join(self.home.encode(), b"caf\xe9"))
         read_only = os.path.join(self.home, "ro")
         os.makedirs(os.path.join(read_only, IDENTIFIER))
+        not_utf8_message = r"the profile folder's path is not valid UTF-8: [^\n]*caf\ufffd/"
         cases = [
             ("cannot be created", {"XDG_DATA_HOME": blocker}, r"[^\n]*\(os error \d+\)"),
             ("data home not UTF-8", {"XDG_DATA_HOME": not_utf8},
-             r"the profile folder's path is not valid UTF-8: [^\n]*caf\ufffd/" + re.escape(IDENTIFIER)),
+             not_utf8_message + re.escape(IDENTIFIER)),
             ("home not UTF-8", {"HOME": not_utf8, "XDG_DATA_HOME": ""},
-             r"the profile folder's path is not valid UTF-8: [^\n]*caf\ufffd/\.local/share/" +
-             re.escape(IDENTIFIER)),
+             not_utf8_message + r"\.local/share/" + re.escape(IDENTIFIER)),
             ("read-only", {"XDG_DATA_HOME": read_only},
              r"the profile folder [^\n]*/ro/" + re.escape(IDENTIFIER) +
              r" cannot be written: [^\n]*\(os error (13|30)\)"),

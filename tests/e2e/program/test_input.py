@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""What the user's input does to the Linux program's window, each test on a display of its own:
+zoom keys leave the page as it is, and a file dragged from another program
+onto the window reaches the shell's drag events, never the page.
+
+usage: test_input.py <run_events built with input_probe.html as its page> <drag_source.py>
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+import x11  # noqa: E402
+
+PROGRAM, DRAG_SOURCE = sys.argv[1], sys.argv[2]
+TITLE = "露米塔"
+WHITE, BLUE = (0xFF, 0xFF, 0xFF), (0x30, 0x60, 0xC0)
+FLIPS = [(0x20, 0xA0, 0x40), (0xE0, 0x80, 0x20)]  # green, orange: the page's answer to a key
+BOX = (200, 200)
+
+
+class Lines:
+    """A program's standard output, collected line by line as it arrives."""
+
+    def __init__(self, stream):
+        self.lines = []
+        self.thread = threading.Thread(target=self.read, args=(stream,), daemon=True)
+        self.thread.start()
+
+    def read(self, stream):
+        for line in stream:
+            self.lines.append(line.decode().rstrip("\n"))
+
+
+class InputTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.screen = x11.PrivateDisplay().__enter__()
+        self.x = x11.Display(self.screen.name)
+        self.env = {"DISPLAY": self.screen.name, "HOME": self.tmp.name,
+                    "XDG_DATA_HOME": os.path.join(self.tmp.name, "data"),
+                    "XDG_CACHE_HOME": os.path.join(self.tmp.name, "cache")}
+        self.procs = x11.Processes()
+
+    def tearDown(self):
+        self.procs.kill_all()
+        self.x.close()
+        self.screen.__exit__(None, None, None)
+        self.tmp.cleanup()
+
+    def start(self, argv):
+        return self.procs.start(argv, self.env)
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env={**os.environ, **self.env}, check=True)
+
+    def start_program(self):
+        proc = self.start([PROGRAM])
+        output = Lines(proc.stdout)
+        window = self.x.wait_for_window(TITLE, pid=proc.pid)
+        self.wait_for_box(window, BLUE)
+        return proc, output, window
+
+    def pixels(self, window):
+        """The window's pixel colours, counted."""
+        g = window.get_geometry()
+        image = window.get_image(0, 0, g.width, g.height, 2, 0xFFFFFFFF)  # ZPixmap, BGRX
+        data, stride, counts = image.data, len(image.data) // g.height, {}
+        for y in range(g.height):
+            row = data[y * stride:y * stride + 4 * g.width]
+            for x in range(0, len(row), 4):
+                rgb = (row[x + 2], row[x + 1], row[x])
+                counts[rgb] = counts.get(rgb, 0) + 1
+        return counts
+
+    def wait_for_box(self, window, colour):
+        """Waits until the page shows its box in `colour`, then checks that the window holds
+        nothing but the white page and the box at its own size (no zoom, no other view)."""
+        counts = x11.wait_for(lambda: (c := self.pixels(window)).get(colour) and c,
+                              what=f"the box in {colour}")
+        self.assertEqual(set(counts), {WHITE, colour}, "the page is not alone in the window")
+        self.assertEqual(counts[colour], BOX[0] * BOX[1], "the page's scale changed")
+
+    def test_zoom_keys_leave_the_page_as_it_is(self):
+        proc, _, window = self.start_program()
+        self.xdotool("mousemove", "--window", str(window.id), "600", "500")
+        self.xdotool("windowfocus", "--sync", str(window.id))
+        ctrl_wheel = lambda button: ["keydown", "ctrl", "click", button, "keyup", "ctrl"]  # noqa
+        inputs = [
+            ("Ctrl+plus", ["key", "ctrl+plus"]),
+            ("Ctrl+equal", ["key", "ctrl+equal"]),
+            ("Ctrl+keypad plus", ["key", "ctrl+KP_Add"]),
+            ("Ctrl+minus", ["key", "ctrl+minus"]),
+            ("Ctrl+wheel up", ctrl_wheel("4")),
+            ("Ctrl+wheel down", ctrl_wheel("5")),
+        ]
+        for number, (name, args) in enumerate(inputs):
+            with self.subTest(name):
+                self.xdotool(*args)
+                # The page saw the input: any zoom it caused is on screen by now.
+                self.wait_for_box(window, FLIPS[number % 2])
+        self.x.request_close(window)
+        proc.communicate(timeout=60)
+        self.assertEqual(proc.returncode, 0)
+
+    def test_file_dragged_from_another_program_reaches_the_shell_not_the_page(self):
+        dropped = os.path.join(self.tmp.name, "dropped page.html")
+        with open(dropped, "w") as f:  # what the engine would load in place of the page
+            f.write("<!doctype html><body style='background:#ff00ff'>dropped</body>")
+        self.start([sys.executable, DRAG_SOURCE, dropped])
+        source = self.x.wait_for_window("drag source")
+        proc, output, window = self.start_program()
+        sx, sy, sw, sh = self.x.geometry(source)
+        wx, wy, ww, wh = x11.wait_for(lambda: (g := self.x.geometry(window))[2] > 0 and g,
+                                      what="the window's place")
+        start, target = (sx + sw // 2, sy + sh // 2), (wx + ww // 2, wy + wh // 2)
+        self.assertFalse(sx <= target[0] < sx + sw and sy <= target[1] < sy + sh)
+
+        # Without a window manager such drags land only now and then: repeat until one does.
+        for _ in range(8):
+            steps = []
+            for fraction in (0.02, 0.1, 0.3, 0.6, 0.9, 1.0):
+                x = start[0] + int((target[0] - start[0]) * fraction)
+                y = start[1] + int((target[1] - start[1]) * fraction)
+                steps += ["mousemove", str(x), str(y), "sleep", "0.15"]
+            self.xdotool("mousemove", *map(str, start), "mousedown", "1", "sleep", "0.2",
+                         *steps, "mousemove", str(target[0] + 1), str(target[1]), "sleep", "0.3",
+                         "mouseup", "1")
+            try:
+                x11.wait_for(lambda: any(" dropped " in line for line in output.lines),
+                             deadline=5, what="a drop")
+                break
+            except AssertionError:
+                continue
+        drags = [line for line in output.lines if line.startswith("drag ")]
+        at = f"at {target[0] - wx + 1},{target[1] - wy} {dropped}"
+        self.assertIn(f"drag dropped main {at}", drags)
+        for line in drags:
+            self.assertRegex(line, r"^drag (entered|over|dropped|left) main( at \d+,\d+)?"
+                                   r"( " + re.escape(dropped) + r")?$")
+            if " dropped " in line or " entered " in line:
+                self.assertTrue(line.endswith(dropped), line)
+        landing = drags.index(f"drag dropped main {at}")
+        self.assertTrue(any(" entered " in line for line in drags[:landing]), drags)
+
+        # The probe page is still there and saw no drag: it still answers keys with its box.
+        self.xdotool("windowfocus", "--sync", str(window.id))
+        for colour in FLIPS:
+            self.xdotool("key", "a")
+            self.wait_for_box(window, colour)
+        self.x.request_close(window)
+        proc.communicate(timeout=60)
+        self.assertEqual(proc.returncode, 0)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
