@@ -79,12 +79,18 @@ class InputTest(unittest.TestCase):
         return counts
 
     def wait_for_box(self, window, colour):
-        """Waits until the page shows its box in `colour`, then checks that the window holds
-        nothing but the white page and the box at its own size (no zoom, no other view)."""
-        counts = x11.wait_for(lambda: (c := self.pixels(window)).get(colour) and c,
-                              what=f"the box in {colour}")
-        self.assertEqual(set(counts), {WHITE, colour}, "the page is not alone in the window")
-        self.assertEqual(counts[colour], BOX[0] * BOX[1], "the page's scale changed")
+        """Waits until the window holds nothing but the white page and the box in `colour` at
+        its own size: no zoom, no other view."""
+        seen = []
+
+        def shown():
+            seen[:] = [self.pixels(window)]
+            return set(seen[0]) == {WHITE, colour} and seen[0][colour] == BOX[0] * BOX[1]
+
+        try:
+            x11.wait_for(shown, what=f"the page alone with its box in {colour}")
+        except AssertionError as error:
+            raise AssertionError(f"{error}; last seen {sorted(seen[0].items())[:6]}") from None
 
     def test_zoom_keys_leave_the_page_as_it_is(self):
         proc, _, window = self.start_program()
