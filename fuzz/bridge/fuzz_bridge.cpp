@@ -54,13 +54,12 @@ void check_answer(const std::string& script, const InvokeRequest& request) {
         !contains(script, "\u2029"));
   std::string_view literal(script);
   literal = literal.substr(head.size(), literal.size() - head.size() - 2);
-  std::optional<json::Value> error = json::parse(literal);
-  check(error && error->kind == json::Value::Kind::kString);
-  check(error->text == not_allowed_error(request.command) ||
-        error->text == not_found_error(request.command) || error->text == kNoChannelDataError);
+  std::optional<std::string> error = json::read_string(literal);
+  check(error.has_value());
+  check(*error == not_allowed_error(request.command) ||
+        *error == not_found_error(request.command) || *error == kNoChannelDataError);
   // This authority grants nothing: a module command is never found, only refused.
-  if (request.command.rfind("plugin:", 0) == 0)
-    check(error->text != not_found_error(request.command));
+  if (request.command.rfind("plugin:", 0) == 0) check(*error != not_found_error(request.command));
 }
 
 }  // namespace
@@ -76,19 +75,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           (mode & 1) ? "https://lumeta.kestrum.com/app/" : "lumeta://localhost/"};
 
   BridgeOutcome outcome = fixture.bridge.process_message(message, caller);
-  std::optional<InvokeRequest> request = parse_invoke_message(message);
-  if (!request) {
-    check(!outcome.answer_script && !outcome.log_line);
-    return 0;
+  const ReadMessage read = read_message(message, fixture.key);
+  switch (read.kind) {
+    case ReadMessage::Kind::kUnreadable:
+      check(!outcome.answer_script && !outcome.log_line);
+      return 0;
+    case ReadMessage::Kind::kWrongKey:
+      check(!outcome.answer_script && outcome.log_line);
+      // The same line for every dropped call: nothing of the message, neither key.
+      check(*outcome.log_line == fixture.drop_line);
+      return 0;
+    case ReadMessage::Kind::kCall:
+      break;
   }
-  check(json::parse(json_quote(request->command))->text == request->command);
-  if (!fixture.key.matches(request->key)) {
-    check(!outcome.answer_script && outcome.log_line);
-    // The same line for every dropped call: nothing of the message, neither key.
-    check(*outcome.log_line == fixture.drop_line);
-    return 0;
-  }
+  // Every call with the right key is answered, and its name reads back exactly.
+  check(json::read_string(json_quote(read.request.command)) == read.request.command);
   check(outcome.answer_script && !outcome.log_line);
-  check_answer(*outcome.answer_script, *request);
+  check_answer(*outcome.answer_script, read.request);
   return 0;
 }

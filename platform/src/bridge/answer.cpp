@@ -11,14 +11,25 @@ std::string json_quote(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size() + 2);
+  const auto escape = [&out](unsigned unit) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0x0Fu];
+  };
   out += '"';
   std::size_t pos = 0;
   while (pos < text.size()) {
     unsigned char c = static_cast<unsigned char>(text[pos]);
     std::size_t length = json::utf8_sequence(text, pos);
     if (length == 0) {
-      out += "\\ufffd";
-      ++pos;
+      if (json::lone_surrogate_sequence(text, pos) != 0) {
+        const unsigned second = static_cast<unsigned char>(text[pos + 1]) & 0x3Fu;
+        const unsigned third = static_cast<unsigned char>(text[pos + 2]) & 0x3Fu;
+        escape(0xD000u | second << 6 | third);
+        pos += 3;
+      } else {
+        out += "\\ufffd";
+        ++pos;
+      }
       continue;
     }
     std::string_view sequence = text.substr(pos, length);
@@ -49,13 +60,11 @@ std::string json_quote(std::string_view text) {
         break;
     }
     if (c < 0x20) {
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
+      escape(c);
     } else if (sequence == "\u2028") {
-      out += "\\u2028";
+      escape(0x2028);
     } else if (sequence == "\u2029") {
-      out += "\\u2029";
+      escape(0x2029);
     } else {
       out += sequence;
     }

@@ -9,11 +9,11 @@ constexpr std::string_view kWrongKeyLine =
     "command bridge: dropped a call that carried a wrong invoke key";
 
 CallDecision refuse(std::string error) {
-  return CallDecision{CallDecision::Route::kRefuse, std::move(error), {}};
+  return CallDecision{CallDecision::Route::kRefuse, std::move(error)};
 }
 
 CallDecision route(CallDecision::Route to) {
-  return CallDecision{to, {}, {}};
+  return CallDecision{to, {}};
 }
 
 }  // namespace
@@ -23,9 +23,6 @@ CommandBridge::CommandBridge(InvokeKey key, const CommandAuthority& authority,
     : key_(std::move(key)), authority_(authority), local_origin_(std::move(local_origin)) {}
 
 CallDecision CommandBridge::decide(const InvokeRequest& request, const CallerInfo& caller) {
-  if (!key_.matches(request.key)) {
-    return CallDecision{CallDecision::Route::kDrop, {}, std::string(kWrongKeyLine)};
-  }
   const std::string_view command = request.command;
   const bool module_command =
       command.substr(0, kModuleCommandPrefix.size()) == kModuleCommandPrefix;
@@ -54,13 +51,19 @@ CallDecision CommandBridge::decide(const InvokeRequest& request, const CallerInf
 }
 
 BridgeOutcome CommandBridge::process_message(std::string_view message, const CallerInfo& caller) {
-  std::optional<InvokeRequest> request = parse_invoke_message(message);
-  if (!request) return {};
-  CallDecision decision = decide(*request, caller);
+  ReadMessage read = read_message(message, key_);
+  switch (read.kind) {
+    case ReadMessage::Kind::kUnreadable:
+      return {};
+    case ReadMessage::Kind::kWrongKey:
+      return BridgeOutcome{std::nullopt, std::string(kWrongKeyLine)};
+    case ReadMessage::Kind::kCall:
+      break;
+  }
+  const InvokeRequest& request = read.request;
+  CallDecision decision = decide(request, caller);
   std::string error;
   switch (decision.route) {
-    case CallDecision::Route::kDrop:
-      return BridgeOutcome{std::nullopt, std::move(decision.log_line)};
     case CallDecision::Route::kRefuse:
       error = std::move(decision.error);
       break;
@@ -68,13 +71,13 @@ BridgeOutcome CommandBridge::process_message(std::string_view message, const Cal
     case CallDecision::Route::kModuleCommand:
       // No command handler is registered: neither the program nor the built-in modules take
       // commands in this shell.
-      error = not_found_error(request->command);
+      error = not_found_error(request.command);
       break;
     case CallDecision::Route::kChannelFetch:
       error = kNoChannelDataError;
       break;
   }
-  return BridgeOutcome{answer_script(request->id, false, json_quote(error)), std::nullopt};
+  return BridgeOutcome{answer_script(request.id, false, json_quote(error)), std::nullopt};
 }
 
 }  // namespace platform

@@ -10,22 +10,51 @@ namespace {
 // Runs before the page's own scripts. Everything it relies on later (the post function,
 // JSON.stringify, Promise, ...) is captured now, so that a page that replaces those cannot see
 // the key; the key itself lives only in this closure. Messages are put together by string
-// concatenation, which calls no page code. The @...@ markers are filled in below.
+// concatenation, which calls no page code. Only a top-level document sets the bridge up: some
+// engines run this script in every frame, and a child frame (perhaps another site's) must get
+// neither the bridge nor the key. The @...@ markers are filled in below.
 constexpr std::string_view kTemplate = R"JS((function () {
   'use strict';
+  if (window.top !== window) return;
   var name = '@NAME@';
   if (Object.prototype.hasOwnProperty.call(window, name)) return;
   var KEY = '@KEY@';
+  var MAX_BYTES = @MAX_BYTES@;
   var post = (@POST@);
   var stringify = JSON.stringify;
   var isArray = Array.isArray;
+  var codeUnit = Function.prototype.call.bind(String.prototype.charCodeAt);
   var PromiseType = Promise;
   var TypeErrorType = TypeError;
+  var RangeErrorType = RangeError;
   var create = Object.create;
   var freeze = Object.freeze;
   var defineProperty = Object.defineProperty;
   var pending = create(null);
   var nextId = 1;
+
+  // Whether `text` (as JSON.stringify writes it: no lone surrogate) takes more than MAX_BYTES
+  // bytes in UTF-8. Each UTF-16 unit takes one to three bytes, a surrogate pair four.
+  function tooLong(text) {
+    var units = text.length;
+    if (units > MAX_BYTES) return true;
+    if (units * 3 <= MAX_BYTES) return false;
+    var bytes = 0;
+    for (var i = 0; i < units; ++i) {
+      var unit = codeUnit(text, i);
+      if (unit < 0x80) {
+        bytes += 1;
+      } else if (unit < 0x800) {
+        bytes += 2;
+      } else if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < units) {
+        bytes += 4;
+        ++i;
+      } else {
+        bytes += 3;
+      }
+    }
+    return bytes > MAX_BYTES;
+  }
 
   function invoke(cmd, args) {
     return new PromiseType(function (resolve, reject) {
@@ -50,12 +79,17 @@ constexpr std::string_view kTemplate = R"JS((function () {
         return;
       }
       var id = nextId++;
+      var message = '{"key":"' + KEY + '","id":' + id + ',"cmd":' + stringify(cmd) + ',"args":' + body + '}';
+      if (tooLong(message)) {
+        reject(new RangeErrorType('the call is too large: its message exceeds the bridge\'s limit of ' + MAX_BYTES + ' bytes'));
+        return;
+      }
       var entry = create(null);
       entry.resolve = resolve;
       entry.reject = reject;
       pending[id] = entry;
       try {
-        post('{"key":"' + KEY + '","id":' + id + ',"cmd":' + stringify(cmd) + ',"args":' + body + '}');
+        post(message);
       } catch (error) {
         delete pending[id];
         reject(error);
@@ -94,6 +128,7 @@ std::string bridge_script(const InvokeKey& key, std::string_view post_function_j
   std::string script(kTemplate);
   replace_once(script, "@NAME@", kBridgeObject);
   replace_once(script, "@KEY@", key.text());
+  replace_once(script, "@MAX_BYTES@", std::to_string(kMaxMessageBytes));
   replace_once(script, "@POST@", post_function_js);
   return script;
 }

@@ -12,6 +12,7 @@
 #include "core/loop_guard.h"
 #include "gtk/drop_handling.h"
 #include "gtk/gobject_ptr.h"
+#include "gtk/posted_message.h"
 #include "gtk/website_data.h"
 
 namespace platform::detail {
@@ -285,15 +286,11 @@ void GtkBackend::on_script_message(WebKitUserContentManager*, WebKitJavascriptRe
   WebViewRecord* record = &shared_record(data);
   if (record->view == nullptr) return;
   GtkBackend* self = record->backend;
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (value == nullptr || !jsc_value_is_string(value)) return;
-  char* text = jsc_value_to_string(value);
-  const std::string message = text != nullptr ? text : "";
-  g_free(text);
-  const char* page = webkit_web_view_get_uri(record->view);
-  const std::string page_url = page != nullptr ? page : "";
+  const std::optional<PostedMessage> posted =
+      read_posted_message(webkit_javascript_result_get_js_value(result));
+  if (!posted) return;
   self->guarded([&] {
-    if (auto reply = record->spec.on_message(message, page_url)) {
+    if (auto reply = record->spec.on_message(posted->text, posted->page_url)) {
       webkit_web_view_evaluate_javascript(record->view, reply->c_str(),
                                           static_cast<gssize>(reply->size()), nullptr, nullptr,
                                           nullptr, nullptr, nullptr);
@@ -367,8 +364,7 @@ std::string_view local_origin() {
 }
 
 std::string_view bridge_post_function() {
-  return "window.webkit.messageHandlers.lumeta.postMessage.bind("
-         "window.webkit.messageHandlers.lumeta)";
+  return posted_message_function();
 }
 
 }  // namespace platform::detail

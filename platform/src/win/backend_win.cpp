@@ -171,7 +171,7 @@ std::string_view local_origin() {
 }
 
 std::string_view bridge_post_function() {
-  return "(m) => window.chrome.webview.postMessage(m)";
+  return "window.chrome.webview.postMessage.bind(window.chrome.webview)";
 }
 
 }  // namespace platform::detail

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Command calls from the local start page's origin and from a remote loopback page, through the
-Linux program's bridge: the exact refusals, and no answer for a wrong key.
+Linux program's bridge: the exact refusals, an answer for every call with the right key however
+unusual (lone surrogates, deep arguments, sizes around the limit), and no answer for a wrong or
+missing key.
 
 usage: test_bridge.py <program whose embedded page is the bridge probe> <port> <calls.js>
 """
@@ -18,8 +20,9 @@ from loopback import LoopbackServer  # noqa: E402
 
 PROGRAM, PORT, CALLS = sys.argv[1], int(sys.argv[2]), open(sys.argv[3]).read()
 REMOTE_PAGE = ("<!doctype html><meta charset='utf-8'><title>remote</title><script>" + CALLS +
-               "bridgeCalls().then((r) => fetch('/report', {method: 'POST', "
-               "body: JSON.stringify(r)}));</script>").encode()
+               "(async () => { const r = {calls: await bridgeCalls(), unusual: await unusualCalls()};"
+               " fetch('/report', {method: 'POST', body: JSON.stringify(r)}); })();"
+               "</script>").encode()
 
 
 class BridgeTest(unittest.TestCase):
@@ -28,7 +31,9 @@ class BridgeTest(unittest.TestCase):
 
         def respond(method, path, headers, body):
             if method == "POST":
-                results["remote"] = json.loads(body)
+                report = json.loads(body)
+                results["unusual"] = report["unusual"]
+                results["remote"] = report["calls"]
                 return 204, [], b""
             local = urllib.parse.parse_qs(urllib.parse.urlparse(path).query).get("local")
             if local:
@@ -58,9 +63,22 @@ class BridgeTest(unittest.TestCase):
             with self.subTest(origin=origin):
                 names = [r["name"] for r in results[origin]]
                 self.assertEqual(results[origin], [outcome(n, origin) for n in names])
-        # One line on standard error for each wrong-key message, showing no key.
+        # The remote page's unusual calls: each settles, with the refusal or, when the call is
+        # too large, the bridge script's error without the call being posted.
+        for outcome in results["unusual"]:
+            with self.subTest(unusual=outcome["what"]):
+                if outcome["what"] == "just over the limit":
+                    self.assertEqual(outcome.get("thrown"), "RangeError", outcome)
+                    self.assertIn("too large", outcome["message"])
+                    self.assertIn(str(1 << 20), outcome["message"])
+                else:
+                    self.assertEqual(
+                        outcome, {"what": outcome["what"], "cmd": outcome["cmd"],
+                                  "error": f"Command {outcome['cmd']} not allowed by ACL"})
+        self.assertEqual(len(results["unusual"]), 6)
+        # One line on standard error for each message with a wrong or no key, showing no key.
         lines = err.splitlines()
-        self.assertEqual(len(lines), 2, lines)
+        self.assertEqual(len(lines), 4, lines)
         for line in lines:
             self.assertIsNone(re.search(r"[0-9a-f]{32}", line), line)
 

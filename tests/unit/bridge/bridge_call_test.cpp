@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/bridge/bridge.h"
 
@@ -67,6 +68,10 @@ TEST_F(BridgeCallTest, AnswersEveryCallOfTheEmptyPermissionSet) {
       // The name comes back as sent, escaped for a script.
       {kStartPage, R"("a\"b\\c\n\u2028\u0001é")", R"("Command a\"b\\c\n\u2028\u0001é not found")"},
       {kHome, R"("\ud83d\ude00")", "\"Command \xF0\x9F\x98\x80 not allowed by ACL\""},
+      // Lone surrogates, as JSON.stringify sends them, come back exactly.
+      {kHome, R"("\ud800")", R"("Command \ud800 not allowed by ACL")"},
+      {kStartPage, R"("a\udc00\ud83d")", R"("Command a\udc00\ud83d not found")"},
+      {kStartPage, R"("plugin:\udfff|x")", R"("Command plugin:\udfff|x not allowed by ACL")"},
       // Only the local origin itself is local.
       {"LUMETA://LocalHost/other?x#y", R"("greet")", R"("Command greet not found")"},
       {"lumeta://localhost", R"("greet")", R"("Command greet not found")"},
@@ -94,21 +99,34 @@ TEST_F(BridgeCallTest, DropsCallsWithAWrongKeyWithOneLineShowingNoKey) {
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::string wrong_keys[] = {test_key(0xA4).text(), upper, "", key_.text() + "0",
                                     key_.text().substr(1)};
+  std::vector<std::string> messages;
   for (const std::string& wrong : wrong_keys) {
+    for (const char* command : {R"("plugin:channel|fetch")", R"("greet")"}) {
+      messages.push_back(message(wrong, command));
+    }
+  }
+  // No key at all, or a key that is not a string, is a wrong key.
+  messages.push_back(R"({"id":7,"cmd":"greet","args":{}})");
+  messages.push_back(R"({"key":null,"id":7,"cmd":"greet","args":{}})");
+  messages.push_back(R"({"key":7,"id":7,"cmd":"greet","args":{}})");
+  messages.push_back(R"({})");
+  std::optional<std::string> first_line;
+  for (const std::string& wrong : messages) {
     for (const char* page : {kStartPage, kHome}) {
-      for (const char* command : {R"("plugin:channel|fetch")", R"("greet")"}) {
-        SCOPED_TRACE(wrong + " " + page + " " + command);
-        BridgeOutcome outcome =
-            bridge_.process_message(message(wrong, command), {"main", "main", page});
-        EXPECT_FALSE(outcome.answer_script);
-        ASSERT_TRUE(outcome.log_line);
-        EXPECT_FALSE(outcome.log_line->empty());
-        EXPECT_EQ(outcome.log_line->find('\n'), std::string::npos);
-        EXPECT_EQ(outcome.log_line->find(key_.text()), std::string::npos);
-        if (!wrong.empty()) {
-          EXPECT_EQ(outcome.log_line->find(wrong), std::string::npos);
-        }
-      }
+      SCOPED_TRACE(wrong + " " + page);
+      BridgeOutcome outcome = bridge_.process_message(wrong, {"main", "main", page});
+      EXPECT_FALSE(outcome.answer_script);
+      ASSERT_TRUE(outcome.log_line);
+      // The same line for every dropped message, showing neither key.
+      if (!first_line) first_line = outcome.log_line;
+      EXPECT_EQ(outcome.log_line, first_line);
+    }
+  }
+  EXPECT_FALSE(first_line->empty());
+  EXPECT_EQ(first_line->find('\n'), std::string::npos);
+  for (const std::string& key : wrong_keys) {
+    if (key.size() > 1) {
+      EXPECT_EQ(first_line->find(key.substr(1)), std::string::npos) << key;
     }
   }
 }
@@ -175,7 +193,7 @@ TEST(BridgeDecisionTest, RoutesByNameOriginGrantsAndFlag) {
     const InvokeKey key = test_key(3);
     CommandBridge bridge(key, authority, kLocalOrigin);
     const CallDecision decision =
-        bridge.decide(InvokeRequest{key.text(), 1, c.command}, CallerInfo{"main", "main", c.page});
+        bridge.decide(InvokeRequest{1, c.command}, CallerInfo{"main", "main", c.page});
     EXPECT_EQ(decision.route, c.route);
     if (c.route == Route::kRefuse) {
       EXPECT_EQ(decision.error, "Command " + std::string(c.command) + " not allowed by ACL");

@@ -3,27 +3,36 @@
 // How a backend uses it:
 //   1. At start-up the platform's builder draws the run's key once, `InvokeKey::generate()`, and
 //      makes the bridge script with `bridge_script(key, post_function_js)`, where
-//      `post_function_js` is a JavaScript expression that evaluates, when the script starts, to a
-//      function taking one string and handing it to the shell. Prefer a function bound at that
-//      moment, so that a page cannot swap it out later:
-//        WebKitGTK: "window.webkit.messageHandlers.<name>.postMessage.bind("
-//                   "window.webkit.messageHandlers.<name>)"
+//      `post_function_js` is a JavaScript expression that the script evaluates once, when it
+//      starts and before any script of the page has run, to a function taking one string and
+//      handing it to the shell. The script keeps that function in its closure, so that a page
+//      that later replaces the objects it came from cannot see the key:
 //        WebView2:  "window.chrome.webview.postMessage.bind(window.chrome.webview)"
-//   2. The backend installs that script in every document of its web views (top frame, before
-//      the page's own scripts), the local origin's pages and remote pages alike.
+//   2. The backend installs that script in the documents of its web views, the local origin's
+//      pages and remote pages alike, before the page's own scripts. The script sets itself up
+//      in top-level documents only: a child frame never gets the bridge or the key, also where
+//      the engine runs the script in every frame.
 //   3. One `CommandBridge` per shell, built from the key, the `CommandAuthority` of the
 //      application context and the local origin ("scheme://host"). It must outlive no
 //      authority: the shell's manager owns both.
 //   4. For every message that reaches the handler (a string), the backend calls
 //      `handle_message(text, {window label, web-view label, address of the calling page})` on the
 //      main thread (any thread is safe) and, when it returns a script, evaluates that script in
-//      the same web view's top frame. Nothing returned means the message was dropped.
+//      the same web view's top frame. Nothing returned means the message was dropped. The
+//      address is the page that posted the message, as it was when it posted it (never the
+//      view's address by the time the message is handled).
 //
 // In the page: `window.__LUMETA__.invoke(command, args)` returns a promise; `args` is an object
 // (an absent one is sent as {}). Each call is posted as the JSON text
-//   {"key":"<32 hex digits>","id":<call number>,"cmd":"<full command name>","args":{...}}
-// and the shell's answer script calls `window.__LUMETA__.answer(id, ok, value)`, which resolves
-// (ok) or rejects the promise of that call with `value`.
+//   {"key":"<32 hex digits>","id":<call number>,"cmd":<full command name>,"args":{...}}
+// (command name and arguments as JSON.stringify writes them) and the shell's answer script calls
+// `window.__LUMETA__.answer(id, ok, value)`, which resolves (ok) or rejects the promise of that
+// call with `value`. A call whose message would be longer than `kMaxMessageBytes` is rejected
+// in the page with a RangeError and never posted.
+//
+// Every message that carries the right key is answered exactly once; a message with a wrong or
+// no key is dropped with one line on standard error; a message that cannot be read (not a JSON
+// object, or longer than the limit) is dropped silently.
 #pragma once
 
 #include <array>
@@ -73,7 +82,8 @@ inline constexpr std::string_view kChannelFetchCommand = "plugin:channel|fetch";
 // The prefix of a built-in module's command: "plugin:<module>|<command>".
 inline constexpr std::string_view kModuleCommandPrefix = "plugin:";
 
-// The largest message that the bridge reads; longer ones are dropped unread.
+// The largest message that the bridge reads, in UTF-8 bytes: the bridge script posts no longer
+// call, and longer messages are dropped unread.
 inline constexpr std::size_t kMaxMessageBytes = std::size_t{1} << 20;
 
 // Who made a call: the labels of the calling window and web view and the calling page's
@@ -84,17 +94,31 @@ struct CallerInfo {
   std::string_view page_url;
 };
 
-// A well-formed call message.
+// A call that carried the right key.
 struct InvokeRequest {
-  std::string key;
   std::uint64_t id = 0;  // at most 2^53 - 1, exact in a JavaScript number
+  // The name as sent; a lone surrogate that the page sent escaped is kept in its three-byte
+  // generalised UTF-8 form, so that the answer can name it exactly.
   std::string command;
 };
 
-// Parses a call message. Nothing when it is not well formed: not JSON, oversized, nested deeper
-// than the parser allows, a missing or unknown member, or a member of the wrong type ("key" and
-// "cmd" strings, "id" an integer from 0 to 2^53 - 1, "args" an object).
-std::optional<InvokeRequest> parse_invoke_message(std::string_view message);
+// What a message turned out to be.
+struct ReadMessage {
+  enum class Kind {
+    kUnreadable,  // longer than the limit, not JSON, not an object, or not a call's members
+    kWrongKey,    // an object whose "key" is missing, not a string or not the run's key
+    kCall,        // a call with the right key: `request`
+  };
+  Kind kind = Kind::kUnreadable;
+  InvokeRequest request;
+};
+
+// Reads one message. The JSON is checked in one pass that builds nothing; then the key is
+// compared before anything else is decoded; then the call's members must be exactly "key",
+// "id" (an integer from 0 to 2^53 - 1), "cmd" (a string) and "args" (an object, of any content
+// and depth). A message with the right key and other members is unreadable: the bridge script
+// never sends one.
+ReadMessage read_message(std::string_view message, const InvokeKey& key);
 
 // Whether `page_url` lies on `local_origin` ("scheme://host"): same scheme and the same
 // authority, without user information or another port (ASCII case ignored).
@@ -103,15 +127,13 @@ bool is_local_page(std::string_view page_url, std::string_view local_origin);
 // What becomes of one call.
 struct CallDecision {
   enum class Route {
-    kDrop,                // wrong key: no answer; `log_line` is the one line for standard error
     kRefuse,              // refused by the permission check: `error`
     kApplicationCommand,  // handed to the program's command handler
     kModuleCommand,       // access granted: handed to the built-in module
     kChannelFetch,        // the internal channel-data fetch, without the check
   };
-  Route route = Route::kDrop;
+  Route route = Route::kRefuse;
   std::string error;
-  std::string log_line;
 };
 
 // The result of one message: the script that answers the call in the calling page, and the line
@@ -135,7 +157,8 @@ class CommandBridge {
   // The same without writing anything.
   BridgeOutcome process_message(std::string_view message, const CallerInfo& caller);
 
-  // The decision for one well-formed call. Takes the lock only around the access check.
+  // The decision for one call that carried the right key. Takes the lock only around the access
+  // check.
   CallDecision decide(const InvokeRequest& request, const CallerInfo& caller);
 
  private:
@@ -156,7 +179,8 @@ inline constexpr std::string_view kNoChannelDataError = "No queued data for this
 std::string answer_script(std::uint64_t id, bool ok, std::string_view json_value);
 
 // `text` as a JSON string literal that is also safe inside a script: quotes, backslashes,
-// control characters and U+2028/U+2029 escaped; invalid UTF-8 becomes U+FFFD.
+// control characters and U+2028/U+2029 escaped; a lone surrogate in generalised UTF-8 is
+// written as its escape (ED A0 80 as \ud800); other invalid UTF-8 becomes U+FFFD.
 std::string json_quote(std::string_view text);
 
 }  // namespace platform
