@@ -40,6 +40,17 @@ std::optional<std::size_t> walk_string(std::string_view text, std::size_t pos, R
     const unsigned char c = static_cast<unsigned char>(text[pos]);
     if (c == '"') return pos + 1;
     if (c < 0x20) return std::nullopt;
+    if (c < 0x80 && c != '\\') {
+      // A run of plain ASCII, the common case, in one piece.
+      const std::size_t start = pos;
+      while (pos < text.size()) {
+        const unsigned char next = static_cast<unsigned char>(text[pos]);
+        if (next < 0x20 || next >= 0x80 || next == '"' || next == '\\') break;
+        ++pos;
+      }
+      raw(text.substr(start, pos - start));
+      continue;
+    }
     if (c != '\\') {
       const std::size_t length = utf8_sequence(text, pos);
       if (length == 0) return std::nullopt;
