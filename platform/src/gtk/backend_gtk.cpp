@@ -10,9 +10,11 @@
 
 #include "core/backend.h"
 #include "core/loop_guard.h"
+#include "core/worker_pool.h"
 #include "gtk/drop_handling.h"
 #include "gtk/gobject_ptr.h"
 #include "gtk/posted_message.h"
+#include "gtk/scheme_handler.h"
 #include "gtk/website_data.h"
 
 namespace platform::detail {
@@ -90,6 +92,8 @@ class GtkBackend final : public Backend {
   void guarded(const std::function<void()>& fn);
   WindowRecord* find(const std::string& label);
 
+  // First, so that it ends last: its tasks finish before anything they use goes.
+  WorkerPool workers_{request_worker_count()};
   std::map<std::string, std::unique_ptr<WindowRecord>> windows_;
   LoopHost* host_ = nullptr;
   LoopGuard guard_;
@@ -259,26 +263,7 @@ void GtkBackend::on_scheme_request(WebKitURISchemeRequest* request, gpointer dat
     g_error_free(error);
     return;
   }
-  const char* uri = webkit_uri_scheme_request_get_uri(request);
-  const LocalAnswer answer = uri != nullptr ? record->spec.answer_local(uri) : bad_request_answer();
-  GBytes* body = g_bytes_new(answer.body.data(), answer.body.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status),
-                                        answer.reason.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : answer.headers) {
-    soup_message_headers_append(headers, name.c_str(), value.c_str());
-    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
-      webkit_uri_scheme_response_set_content_type(response, value.c_str());
-    }
-  }
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(body);
+  answer_scheme_request(request, record->spec.answer_local, record->backend->workers_);
 }
 
 void GtkBackend::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,

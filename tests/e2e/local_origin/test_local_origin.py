@@ -15,10 +15,12 @@ import x11  # noqa: E402
 from loopback import LoopbackServer  # noqa: E402
 
 PROGRAM, PORT = sys.argv[1], int(sys.argv[2])
+PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "probe_page.html")
 
 
 class LocalOriginTest(unittest.TestCase):
-    def test_answers_arrive_with_status_and_content_type(self):
+    @classmethod
+    def setUpClass(cls):
         def report(method, path, headers, body):
             return 204, [], b""
 
@@ -28,14 +30,18 @@ class LocalOriginTest(unittest.TestCase):
             with tempfile.TemporaryDirectory() as home, x11.Program(
                     display, [PROGRAM], {"HOME": home, "XDG_DATA_HOME": home + "/data"}) as program:
                 x11.wait_for(lambda: server.seen(), what="the page's report")
-                status, _, err = program.close()
-                self.assertEqual(status, 0, err)
+                cls.status, _, cls.err = program.close()
         finally:
             server.stop()
             display.close()
         query = urllib.parse.urlparse(server.seen()[0][1]).query
-        reports = json.loads(urllib.parse.parse_qs(query)["r"][0])
-        got = {r["path"]: r for r in reports}
+        cls.report = json.loads(urllib.parse.parse_qs(query)["r"][0])
+
+    def test_program_ends_cleanly(self):
+        self.assertEqual(self.status, 0, self.err)
+
+    def test_answers_arrive_with_status_and_content_type(self):
+        got = {r["path"]: r for r in self.report["results"]}
         expected = {"/": "text/html", "/index.html?x=1#top": "text/html",
                     "/app.js": "text/javascript", "/Style.CSS": "text/css",
                     "/missing": "text/html", "/favicon.ico": "text/html"}
@@ -47,6 +53,16 @@ class LocalOriginTest(unittest.TestCase):
                 self.assertEqual(r["type"], content_type)
                 self.assertEqual(r["allow"], r["origin"])
                 self.assertIsNone(r["csp"])
+
+    def test_many_fetches_at_once_each_get_the_page(self):
+        many = self.report["many"]
+        self.assertEqual(len(many), 48)
+        for i, answer in enumerate(many):
+            with self.subTest(fetch=i):
+                self.assertEqual(answer, {"status": 200, "type": "text/html"})
+        with open(PAGE, encoding="utf-8") as f:
+            page = f.read()
+        self.assertEqual(self.report["bodies"], [[len(page), page.split("\n")[0]]])
 
 
 if __name__ == "__main__":
