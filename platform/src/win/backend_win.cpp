@@ -13,11 +13,13 @@
 
 #include "core/backend.h"
 #include "core/loop_guard.h"
+#include "core/worker_pool.h"
 #include "platform/os/wide_text.h"
 #include "win/callback_boundary.h"
 #include "win/dpi.h"
 #include "win/missing_runtime_dialog.h"
 #include "win/native_window.h"
+#include "win/ui_thread_queue.h"
 #include "win/webview.h"
 #include "win/webview2_loader.h"
 
@@ -76,6 +78,9 @@ class WinBackend final : public Backend, public win::CallbackBoundary {
   }
 
   std::unique_ptr<ComApartment> apartment_;
+  // The workers end before the queue that takes their results, and both after the windows.
+  win::UiThreadQueue ui_queue_;
+  WorkerPool workers_{request_worker_count()};
   win::WebView2Loader loader_;
   std::map<std::string, std::unique_ptr<NativeWindow>> windows_;
   LoopHost* host_ = nullptr;
@@ -106,8 +111,9 @@ Failure WinBackend::create_webview(const std::string& label, WebViewSpec spec) {
     return "runtime error: failed to create webview: no window \"" + label + "\"";
   }
   NativeWindow& window = *found->second;
-  auto web_view = std::make_unique<win::WebView>(window.handle(), std::move(spec), *this,
-                                                 [&window] { window.cover_web_view_windows(); });
+  auto web_view = std::make_unique<win::WebView>(
+      window.handle(), std::move(spec), *this, [&window] { window.cover_web_view_windows(); },
+      workers_, ui_queue_);
   // Shown only now, once the web view's profile folder is in place.
   window.show();
   if (auto error = web_view->start(loader_)) return error;

@@ -1,14 +1,12 @@
 #include "win/webview.h"
 
-#include <shlwapi.h>
-
-#include <climits>
 #include <utility>
 
 #include "platform/core/failure.h"
 #include "platform/os/wide_text.h"
 #include "win/com_object.h"
 #include "win/environment_options.h"
+#include "win/local_requests.h"
 
 namespace platform::win {
 
@@ -21,17 +19,22 @@ struct WebView::State {
   detail::WebViewSpec spec;
   CallbackBoundary& boundary;
   std::function<void()> on_created;
+  detail::WorkerPool& workers;
+  UiThreadQueue& ui;
   ComRef<ICoreWebView2Environment> environment;
   ComRef<ICoreWebView2Controller> controller;
   ComRef<ICoreWebView2> web_view;
   ComRef<ICoreWebView2ExecuteScriptCompletedHandler> script_done;
+  std::shared_ptr<LocalRequests> local_requests;
 
   State(HWND parent_in, detail::WebViewSpec spec_in, CallbackBoundary& boundary_in,
-        std::function<void()> created_in)
+        std::function<void()> created_in, detail::WorkerPool& workers_in, UiThreadQueue& ui_in)
       : parent(parent_in),
         spec(std::move(spec_in)),
         boundary(boundary_in),
-        on_created(std::move(created_in)) {}
+        on_created(std::move(created_in)),
+        workers(workers_in),
+        ui(ui_in) {}
 
   [[noreturn]] static void fail(HRESULT hr, SourceLocation where = SourceLocation::current()) {
     fatal("Failed to setup app: " + webview_creation_error(hr), where);
@@ -46,7 +49,6 @@ struct WebView::State {
                           const std::weak_ptr<State>& self);
   void apply_settings();
   void script_added(HRESULT hr);
-  void answer_request(ICoreWebView2WebResourceRequestedEventArgs* args);
   void message_received(ICoreWebView2WebMessageReceivedEventArgs* args);
 };
 
@@ -99,9 +101,10 @@ void WebView::State::controller_created(HRESULT hr, ICoreWebView2Controller* cre
   if (on_created) on_created();
 
   EventRegistrationToken token{};
+  local_requests = std::make_shared<LocalRequests>(environment, spec.answer_local, workers, ui);
   auto on_request = state_handler<ICoreWebView2WebResourceRequestedEventHandler>(
       self, [](State& state, ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
-        state.answer_request(args);
+        state.local_requests->take(args);
       });
   check(web_view->add_WebResourceRequested(on_request.get(), &token));
   const std::wstring filter = to_wide(std::string(detail::local_origin()) + "/*");
@@ -147,33 +150,6 @@ void WebView::State::script_added(HRESULT hr) {
   check(web_view->Navigate(to_wide(spec.start_url).c_str()));
 }
 
-void WebView::State::answer_request(ICoreWebView2WebResourceRequestedEventArgs* args) {
-  ComRef<ICoreWebView2WebResourceRequest> request;
-  CoTaskText uri;
-  if (!args || FAILED(args->get_Request(request.put())) || !request ||
-      FAILED(request->get_Uri(uri.put())) || !uri.get()) {
-    return;
-  }
-  const LocalAnswer answer = spec.answer_local(uri.utf8());
-  if (answer.body.size() > UINT_MAX) return;
-
-  std::string headers;
-  for (const auto& [name, value] : answer.headers) {
-    if (!headers.empty()) headers += "\r\n";
-    headers.append(name).append(": ").append(value);
-  }
-  auto content = ComRef<IStream>::adopt(
-      SHCreateMemStream(answer.body.data(), static_cast<UINT>(answer.body.size())));
-  if (!content) return;
-  ComRef<ICoreWebView2WebResourceResponse> response;
-  if (FAILED(environment->CreateWebResourceResponse(content.get(), answer.status,
-                                                    to_wide(answer.reason).c_str(),
-                                                    to_wide(headers).c_str(), response.put()))) {
-    return;
-  }
-  args->put_Response(response.get());
-}
-
 void WebView::State::message_received(ICoreWebView2WebMessageReceivedEventArgs* args) {
   CoTaskText message;
   if (!args || FAILED(args->TryGetWebMessageAsString(message.put())) || !message.get()) return;
@@ -185,10 +161,13 @@ void WebView::State::message_received(ICoreWebView2WebMessageReceivedEventArgs* 
 }
 
 WebView::WebView(HWND parent, detail::WebViewSpec spec, CallbackBoundary& boundary,
-                 std::function<void()> created)
-    : state_(std::make_shared<State>(parent, std::move(spec), boundary, std::move(created))) {}
+                 std::function<void()> created, detail::WorkerPool& workers, UiThreadQueue& ui)
+    : state_(std::make_shared<State>(parent, std::move(spec), boundary, std::move(created), workers,
+                                     ui)) {}
 
 WebView::~WebView() {
+  // The requests still being answered are completed while the web view is still there.
+  state_->local_requests.reset();
   if (state_->controller) state_->controller->Close();
 }
 

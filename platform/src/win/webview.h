@@ -9,16 +9,19 @@
 #include <string>
 
 #include "core/backend.h"
+#include "core/worker_pool.h"
 #include "win/callback_boundary.h"
+#include "win/ui_thread_queue.h"
 #include "win/webview2_loader.h"
 
 namespace platform::win {
 
 class WebView {
  public:
-  // `created` runs once the runtime has made the web view's controller (and its windows).
+  // `created` runs once the runtime has made the web view's controller (and its windows). The
+  // local origin's answers are computed by `workers` and handed back through `ui`.
   WebView(HWND parent, detail::WebViewSpec spec, CallbackBoundary& boundary,
-          std::function<void()> created);
+          std::function<void()> created, detail::WorkerPool& workers, UiThreadQueue& ui);
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
   // Closes the web view; completions that arrive later are dropped.

@@ -166,12 +166,20 @@ struct ICoreWebView2WebResourceResponse : IUnknown {
       0xaafcc94f, 0xfa27, 0x48fd, {0x97, 0xdf, 0x83, 0x0e, 0xf7, 0x5a, 0xae, 0xc9}};
 };
 
+// Lets an event's handler finish after it has returned: the runtime waits for Complete.
+struct ICoreWebView2Deferral : IUnknown {
+  static constexpr GUID kIid = {
+      0xc10e7f7b, 0xb585, 0x46f0, {0xa6, 0x23, 0x8b, 0xef, 0xbf, 0x3e, 0x4e, 0xe0}};
+  virtual HRESULT STDMETHODCALLTYPE Complete() = 0;
+};
+
 struct ICoreWebView2WebResourceRequestedEventArgs : IUnknown {
   static constexpr GUID kIid = {
       0x453e667f, 0x12c7, 0x49d4, {0xbe, 0x6d, 0xdd, 0xbe, 0x79, 0x56, 0xf5, 0x7a}};
   virtual HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) = 0;
   virtual HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;
 };
 
 struct ICoreWebView2WebResourceRequestedEventHandler : IUnknown {

@@ -1,5 +1,7 @@
 // The loader's exports. LUMETA_FAKE_WEBVIEW2_FAIL selects a failure: "version" (no runtime
-// found), "environment" or "controller" (their creation completes with an error).
+// found), "environment" or "controller" (their creation completes with an error), "uri" (a
+// request's address cannot be read), "deferral" (a request cannot be deferred), "response" (the
+// first response cannot be made) or "responses" (no response can be made).
 #include <objbase.h>
 
 #include <cstring>

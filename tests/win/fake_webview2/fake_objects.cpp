@@ -55,10 +55,41 @@ class FakeResponse final : public ComObject<ICoreWebView2WebResourceResponse> {
   std::wstring headers;
 };
 
-class FakeRequest final : public ComObject<ICoreWebView2WebResourceRequest> {
+// Logs a call that comes from another thread than the one that made the object: the runtime's
+// objects belong to the UI thread's apartment.
+class ThreadBound {
+ public:
+  void check_thread(const char* what) const {
+    if (GetCurrentThreadId() != owner_) log_event("off_thread", {{"call", json_text(what)}});
+  }
+
+ private:
+  DWORD owner_ = GetCurrentThreadId();
+};
+
+// A COM object of the stand-in whose reference counting is checked for its thread too.
+template <class Interface>
+class BoundObject : public ComObject<Interface>, public ThreadBound {
+ public:
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    check_thread("AddRef");
+    return ComObject<Interface>::AddRef();
+  }
+  ULONG STDMETHODCALLTYPE Release() override {
+    check_thread("Release");
+    return ComObject<Interface>::Release();
+  }
+};
+
+class FakeRequest final : public BoundObject<ICoreWebView2WebResourceRequest> {
  public:
   explicit FakeRequest(std::wstring uri) : uri_(std::move(uri)) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    check_thread("get_Uri");
+    if (setting(L"LUMETA_FAKE_WEBVIEW2_FAIL") == "uri") {
+      *uri = nullptr;
+      return E_OUTOFMEMORY;
+    }
     *uri = co_task_copy(uri_);
     return S_OK;
   }
@@ -67,30 +98,94 @@ class FakeRequest final : public ComObject<ICoreWebView2WebResourceRequest> {
   std::wstring uri_;
 };
 
-class FakeRequestArgs final : public ComObject<ICoreWebView2WebResourceRequestedEventArgs> {
+class FakeRequestArgs;
+void report_answer(FakeRequestArgs& args, bool deferred);
+// How many requests the program holds deferred at the moment.
+int outstanding = 0;
+
+// Reports the request's answer once the program completes it.
+class FakeDeferral final : public BoundObject<ICoreWebView2Deferral> {
+ public:
+  explicit FakeDeferral(ComRef<FakeRequestArgs> args) : args_(std::move(args)) {}
+  HRESULT STDMETHODCALLTYPE Complete() override;
+
+ private:
+  ComRef<FakeRequestArgs> args_;
+};
+
+class FakeRequestArgs final : public BoundObject<ICoreWebView2WebResourceRequestedEventArgs> {
  public:
   explicit FakeRequestArgs(std::wstring uri)
-      : request_(ComRef<ICoreWebView2WebResourceRequest>::adopt(new FakeRequest(std::move(uri)))) {}
+      : uri(uri),
+        request_(ComRef<ICoreWebView2WebResourceRequest>::adopt(new FakeRequest(std::move(uri)))) {}
   HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
+    check_thread("get_Request");
     *request = request_.get();
     request_->AddRef();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) override {
+    check_thread("get_Response");
     *response = response_.get();
     if (*response) (*response)->AddRef();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
+    check_thread("put_Response");
     response_ = ComRef<ICoreWebView2WebResourceResponse>::share(response);
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override {
+    check_thread("GetDeferral");
+    if (setting(L"LUMETA_FAKE_WEBVIEW2_FAIL") == "deferral") {
+      *deferral = nullptr;
+      return E_OUTOFMEMORY;
+    }
+    deferred = true;
+    ++outstanding;
+    *deferral = new FakeDeferral(ComRef<FakeRequestArgs>::share(this));
+    return S_OK;
+  }
   FakeResponse* response() const { return static_cast<FakeResponse*>(response_.get()); }
+
+  const std::wstring uri;
+  bool deferred = false;
 
  private:
   ComRef<ICoreWebView2WebResourceRequest> request_;
   ComRef<ICoreWebView2WebResourceResponse> response_;
 };
+
+HRESULT STDMETHODCALLTYPE FakeDeferral::Complete() {
+  check_thread("Complete");
+  if (!args_) {
+    log_event("deferral_completed_again", {});
+    return S_OK;
+  }
+  report_answer(*args_.get(), true);
+  --outstanding;
+  args_.reset();
+  return S_OK;
+}
+
+// The answer that the program gave, once it is final: when the handler returns without a
+// deferral, or when the deferral completes.
+void report_answer(FakeRequestArgs& args, bool deferred) {
+  const wchar_t* uri = args.uri.c_str();
+  if (FakeResponse* response = args.response()) {
+    log_event("response",
+              {{"uri", json_text(uri)},
+               {"status", json_number(response->status)},
+               {"reason", json_text(response->reason.c_str())},
+               {"headers", json_text(response->headers.c_str())},
+               {"body_length", json_number(static_cast<long long>(response->body.size()))},
+               {"body_head", json_text(response->body.substr(0, 64))},
+               {"deferred", json_bool(deferred)},
+               {"outstanding", json_number(outstanding)}});
+  } else {
+    log_event("no_response", {{"uri", json_text(uri)}, {"deferred", json_bool(deferred)}});
+  }
+}
 
 class FakeMessageArgs final : public ComObject<ICoreWebView2WebMessageReceivedEventArgs> {
  public:
@@ -280,20 +375,20 @@ class FakeWebView final : public ComObject<ICoreWebView2> {
   // messages that LUMETA_FAKE_WEBVIEW2_MESSAGE lists (one per line; "@KEY@" stands for the
   // bridge's key), as if the page had posted them.
   void load(const std::wstring& uri) {
-    if (on_request_ && filtered(uri)) {
-      auto args = ComRef<FakeRequestArgs>::adopt(new FakeRequestArgs(uri));
+    // The page's own requests (LUMETA_FAKE_WEBVIEW2_REQUESTS, one address per line) are made
+    // right after the document's, before any of them is answered.
+    std::vector<std::wstring> requests{uri};
+    const std::wstring more = to_wide(setting(L"LUMETA_FAKE_WEBVIEW2_REQUESTS"));
+    for (size_t start = 0, end = 0; start < more.size(); start = end + 1) {
+      end = more.find(L'\n', start);
+      if (end == std::wstring::npos) end = more.size();
+      requests.push_back(more.substr(start, end - start));
+    }
+    for (const std::wstring& address : requests) {
+      if (!on_request_ || !filtered(address)) continue;
+      auto args = ComRef<FakeRequestArgs>::adopt(new FakeRequestArgs(address));
       on_request_->Invoke(this, args.get());
-      if (FakeResponse* response = args->response()) {
-        log_event("response",
-                  {{"uri", json_text(uri.c_str())},
-                   {"status", json_number(response->status)},
-                   {"reason", json_text(response->reason.c_str())},
-                   {"headers", json_text(response->headers.c_str())},
-                   {"body_length", json_number(static_cast<long long>(response->body.size()))},
-                   {"body_head", json_text(response->body.substr(0, 64))}});
-      } else {
-        log_event("no_response", {{"uri", json_text(uri.c_str())}});
-      }
+      if (!args->deferred) report_answer(*args.get(), false);
     }
     if (!dragged_) {
       dragged_ = true;
@@ -535,7 +630,7 @@ void log_parent(HWND parent) {
              {"sta", json_bool(sta)}});
 }
 
-class FakeEnvironment final : public ComObject<ICoreWebView2Environment> {
+class FakeEnvironment final : public ComObject<ICoreWebView2Environment>, public ThreadBound {
  public:
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
@@ -555,10 +650,20 @@ class FakeEnvironment final : public ComObject<ICoreWebView2Environment> {
   HRESULT STDMETHODCALLTYPE
   CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                             ICoreWebView2WebResourceResponse** response) override {
+    check_thread("CreateWebResourceResponse");
+    // "response" refuses the first response asked for, "responses" every one.
+    const std::string fail = setting(L"LUMETA_FAKE_WEBVIEW2_FAIL");
+    if (fail == "responses" || (fail == "response" && refused_++ == 0)) {
+      *response = nullptr;
+      return E_OUTOFMEMORY;
+    }
     *response =
         new FakeResponse(read_all(content), status, reason ? reason : L"", headers ? headers : L"");
     return S_OK;
   }
+
+ private:
+  int refused_ = 0;
 };
 
 }  // namespace

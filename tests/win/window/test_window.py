@@ -203,6 +203,63 @@ class WindowTest(unittest.TestCase):
                 status, stderr = run.finish()
                 self.assertEqual(status, 0, stderr)
 
+    def assert_clean_end(self, run, events):
+        """No call from a worker thread reached the runtime's objects, no deferral was completed
+        twice, and closing the window ends the program with status 0."""
+        names = [e["event"] for e in events]
+        self.assertNotIn("off_thread", names, [e for e in events if e["event"] == "off_thread"])
+        self.assertNotIn("deferral_completed_again", names)
+        self.x.request_close(run.wait_window(self.x, TITLE))
+        status, stderr = run.finish()
+        self.assertEqual(status, 0, stderr)
+        self.assertNotIn("failed at", stderr)
+
+    def test_local_origin_requests_are_deferred_and_answered_on_the_ui_thread(self):
+        types = {"/app.js": "text/javascript", "/Style.CSS": "text/css",
+                 "/a%20b.txt": "text/plain", "/missing": "text/html"}
+        types.update({f"/index.html?n={i}": "text/html" for i in range(16)})
+        with Run(PROGRAM, WORK, LOADER, self.env,
+                 {"LUMETA_FAKE_WEBVIEW2_REQUESTS": "\n".join(ORIGIN + p for p in types)}) as run:
+            answers = run.wait_event("response", count=1 + len(types))
+            events = run.events()
+            self.assertNotIn("no_response", [e["event"] for e in events])
+            types["/"] = "text/html"
+            self.assertEqual(sorted(a["uri"] for a in answers), sorted(ORIGIN + p for p in types))
+            for a in answers:
+                with self.subTest(uri=a["uri"]):
+                    self.assertEqual((a["status"], a["reason"], a["deferred"]), (200, "OK", True))
+                    self.assertEqual(a["headers"].split("\r\n"), [
+                        "Access-Control-Allow-Origin: " + ORIGIN,
+                        "Content-Type: " + types[a["uri"][len(ORIGIN):]]])
+                    self.assertTrue(a["body_head"].startswith("<!doctype html>"), a)
+                    self.assertEqual(a["body_length"], answers[0]["body_length"])
+            # Every request was held deferred while the first answers came back.
+            self.assertEqual(max(a["outstanding"] for a in answers), 1 + len(types) - 1)
+            self.assert_clean_end(run, events)
+
+    def test_requests_that_cannot_be_answered_get_400_without_body(self):
+        cases = [
+            # (what the runtime refuses, whether the request was deferred, a response at all)
+            ("uri", True, True),
+            ("response", True, True),
+            ("deferral", False, True),
+            ("responses", True, False),
+        ]
+        for failing, deferred, answered in cases:
+            with self.subTest(failing=failing), \
+                    Run(PROGRAM, WORK, LOADER, self.env,
+                        {"LUMETA_FAKE_WEBVIEW2_FAIL": failing}) as run:
+                answer = wait_for(lambda: next((e for e in run.events()
+                                                if e["event"] in ("response", "no_response")),
+                                               None), "the root's answer")
+                self.assertEqual((answer["event"], answer["uri"], answer["deferred"]),
+                                 ("response" if answered else "no_response", ORIGIN + "/",
+                                  deferred))
+                if answered:
+                    self.assertEqual((answer["status"], answer["reason"], answer["headers"],
+                                      answer["body_length"]), (400, "Bad Request", "", 0))
+                self.assert_clean_end(run, run.events())
+
     def test_sizes_follow_the_monitor_scale(self):
         # A prefix of its own whose display runs at 120 DPI, a scale of 1.25.
         env = wine_program.wine_env(os.path.join(WORK, "wineprefix-120dpi"))
