@@ -24,16 +24,16 @@ def is_navigation(headers):
 
 
 class OnlineHome(LoopbackServer):
-    """The online home's stand-in: a page, with a cookie on navigations."""
+    """The online home's stand-in: a page, and on every answer a cookie that may go along with
+    requests from other sites."""
 
     def __init__(self):
         super().__init__(PORT, self.respond)
 
     @staticmethod
     def respond(method, path, headers, body):
-        extra = [("Content-Type", "text/html")]
-        if is_navigation(headers):
-            extra.append(("Set-Cookie", "session=signed-in; Max-Age=86400; Path=/"))
+        extra = [("Content-Type", "text/html"),
+                 ("Set-Cookie", "session=signed-in; Max-Age=86400; Path=/; SameSite=None")]
         return 200, extra, b"<!doctype html><title>online home</title><p>home"
 
     def seen(self):
@@ -105,13 +105,16 @@ class StartPageTest(unittest.TestCase):
         self.assertIn("no-cache", probe.get("Cache-Control", "") + probe.get("Pragma", ""))
         self.close_program(window)
 
-        # The cookie that the online home set is sent again after a restart.
+        # After a restart the cookie that the online home set goes with the navigation, never
+        # with the probe.
         before = len(self.home.seen())
         window = self.run_program()
         self.wait_for_hand_over(before)
-        navigations = [h for _, h in self.home.seen()[before:] if is_navigation(h)]
-        self.assertTrue(navigations)
-        self.assertIn("session=signed-in", navigations[0].get("Cookie", ""))
+        (_, probe), (_, navigation) = self.home.seen()[before:before + 2]
+        self.assertFalse(is_navigation(probe), probe)
+        self.assertNotIn("Cookie", probe)
+        self.assertTrue(is_navigation(navigation), navigation)
+        self.assertIn("session=signed-in", navigation.get("Cookie", ""))
         self.close_program(window)
 
     def test_unreachable_home_shows_failure_and_retry_hands_over(self):
