@@ -22,19 +22,22 @@ async function assertLeftForGood(page, url) {
   assert.equal(page.url(), 'about:blank');
 }
 
-// The online home as a real HTTPS server on loopback: `answer(path)` gives the status and the
-// headers for each request; every request is recorded with its headers.
-async function serveHome(t, answer) {
+// The online home as a real HTTPS server on loopback: `answer(path, headers)` gives the status,
+// the headers and a delay in ms for each request (from its path and headers); every request is
+// recorded with its headers. `browserOptions` go to openBrowser.
+async function serveHome(t, answer, browserOptions = {}) {
   const seen = [];
   const home = await h.startHttpsHome((req, res) => {
     seen.push({ url: req.url, headers: req.headers });
-    const { status, headers } = answer(req.url);
-    res.writeHead(status, { 'content-type': 'text/html', ...headers });
-    res.end(h.HOME_PAGE);
+    const { status, headers, delay = 0 } = answer(req.url, req.headers);
+    setTimeout(() => {
+      res.writeHead(status, { 'content-type': 'text/html', ...headers });
+      res.end(h.HOME_PAGE);
+    }, delay);
   });
   t.after(home.stop);
   const browser = await h.openBrowser({
-    originPort: origin.port, homePort: home.port, spki: home.spki,
+    originPort: origin.port, homePort: home.port, ca: home.ca, ...browserOptions,
   });
   t.after(browser.close);
   return { home, browser, seen };
@@ -67,6 +70,57 @@ describe('hand-over', () => {
       assert.deepEqual(first.map(isProbe), [true, false]);
     });
   }
+
+  test('the probe leaves no answer in the HTTP cache for later requests of the page',
+    async (t) => {
+      // Answers that may be cached for a day, except for navigations. They are style sheets,
+      // which the browser lets pages of other sites load in full (an HTML answer would be
+      // withheld from them, and with it the cache). A navigation is answered after a while:
+      // the start page stays until then, and with it its probe, which so has the time to read
+      // its answer to the end (and to store it in the cache, if it did).
+      const { browser, seen } = await serveHome(t, (url, headers) => (
+        headers['sec-fetch-mode'] === 'navigate'
+          ? { status: 200, headers: { 'cache-control': 'no-store' }, delay: 1000 }
+          : {
+            status: 200,
+            headers: { 'cache-control': 'public, max-age=86400', 'content-type': 'text/css' },
+          }));
+      await browser.page.goto(h.START);
+      await assertLeftForGood(browser.page, h.HOME);
+
+      // A later document on the local origin asks for the home with the default cache mode,
+      // before its own probe: an answer that the first probe had stored (as cache mode "reload"
+      // does) would serve it without a request.
+      const page = await browser.context.newPage();
+      await page.addInitScript((home) => {
+        if (location.hostname === 'lumeta.localhost') fetch(home, { mode: 'no-cors' });
+      }, h.HOME);
+      await page.goto(h.START);
+      await assertLeftForGood(page, h.HOME);
+      const defaultMode = seen.filter((r) => r.url === homePath && isProbe(r)
+        && r.headers['cache-control'] === undefined);
+      assert.equal(defaultMode.length, 1, JSON.stringify(seen.map((r) => r.headers)));
+    });
+
+  test("the probe never carries the online home's cookies; the navigation does", async (t) => {
+    // A cookie that may go along with requests from other sites, in a browser that does not
+    // block such cookies: only the probe's own options can keep it off the probe.
+    const { browser, seen } = await serveHome(t, () => ({
+      status: 200,
+      headers: { 'set-cookie': 'session=signed-in; SameSite=None; Secure; Path=/; Max-Age=86400' },
+    }), { thirdPartyCookies: true });
+    for (let run = 1; run <= 2; run++) {
+      const page = await browser.context.newPage();
+      await page.goto(h.START);
+      await assertLeftForGood(page, h.HOME);
+    }
+    const cookies = seen.filter((r) => r.url === homePath)
+      .map((r) => [isProbe(r), r.headers.cookie ?? null]);
+    // Run 1: neither has a cookie yet (the probe's answer sets none); run 2: only the navigation.
+    assert.deepEqual(cookies, [
+      [true, null], [false, null], [true, null], [false, 'session=signed-in'],
+    ]);
+  });
 
   test('the probe is a no-cors request that neither uses nor fills the HTTP cache', async (t) => {
     const { home, browser, seen } = await serveHome(t, () => ({

@@ -5,7 +5,6 @@
 
 const { chromium } = require('playwright-core');
 const { spawn, execFileSync } = require('node:child_process');
-const crypto = require('node:crypto');
 const fs = require('node:fs');
 const https = require('node:https');
 const os = require('node:os');
@@ -59,8 +58,19 @@ function countSettledFetches() {
 
 // A fresh Chromium profile whose name resolution knows only the local origin (mapped to the
 // helper) and, when `homePort` is given, the online home's host (mapped to a loopback server).
-async function openBrowser({ originPort, homePort, spki }) {
+// With `ca` (PEM) Chromium trusts that certificate authority. With `thirdPartyCookies` the
+// profile lets pages send and store cookies of other sites, as a browser without cookie blocking
+// does.
+async function openBrowser({ originPort, homePort, ca, thirdPartyCookies }) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lumeta-page-profile-'));
+  const env = { ...process.env };
+  if (ca) env.HOME = homeTrusting(ca, path.join(profile, 'home'));
+  if (thirdPartyCookies) {
+    fs.mkdirSync(path.join(profile, 'Default'));
+    fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify({
+      profile: { block_third_party_cookies: false, cookie_controls_mode: 0 },
+    }));
+  }
   const rules = [`MAP lumeta.localhost 127.0.0.1:${originPort}`];
   if (homePort) rules.push(`MAP ${new URL(HOME).hostname} 127.0.0.1:${homePort}`);
   rules.push('MAP * ~NOTFOUND');
@@ -69,10 +79,10 @@ async function openBrowser({ originPort, homePort, spki }) {
     '--disable-component-update', '--disable-sync', '--disable-quic',
     `--host-resolver-rules=${rules.join(', ')}`,
   ];
-  if (spki) args.push(`--ignore-certificate-errors-spki-list=${spki}`);
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.LUMETA_CHROMIUM || '/usr/bin/chromium',
     headless: true,
+    env,
     args,
     viewport: { width: 800, height: 600 },
   });
@@ -126,29 +136,49 @@ async function screenshot(page, name) {
   return file;
 }
 
-// A real HTTPS server on loopback with a throw-away self-signed certificate; Chromium trusts it
-// through the certificate's key hash. `handler` is a plain node request handler.
-async function startHttpsHome(handler) {
+// A throw-away certificate authority and a certificate for `host` signed by it, as PEM texts.
+function makeCertificates(host) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumeta-page-cert-'));
-  const key = path.join(dir, 'key.pem');
-  const cert = path.join(dir, 'cert.pem');
-  const host = new URL(HOME).hostname;
-  execFileSync('openssl', [
-    'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2', '-subj', `/CN=${host}`,
-    '-addext', `subjectAltName=DNS:${host}`, '-keyout', key, '-out', cert,
-  ], { stdio: 'ignore' });
-  const options = { key: fs.readFileSync(key), cert: fs.readFileSync(cert) };
+  const file = (name) => path.join(dir, name);
+  const openssl = (...args) => execFileSync('openssl', args, { stdio: 'ignore' });
+  openssl('req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2',
+    '-subj', '/CN=lumeta page tests', '-addext', 'basicConstraints=critical,CA:TRUE',
+    '-addext', 'keyUsage=critical,keyCertSign', '-keyout', file('ca.key'), '-out', file('ca.pem'));
+  openssl('req', '-newkey', 'rsa:2048', '-nodes', '-subj', `/CN=${host}`,
+    '-keyout', file('key.pem'), '-out', file('cert.csr'));
+  fs.writeFileSync(file('ext.cnf'),
+    `subjectAltName=DNS:${host}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n`);
+  openssl('x509', '-req', '-in', file('cert.csr'), '-CA', file('ca.pem'), '-CAkey', file('ca.key'),
+    '-CAcreateserial', '-days', '2', '-extfile', file('ext.cnf'), '-out', file('cert.pem'));
+  const [ca, key, cert] = ['ca.pem', 'key.pem', 'cert.pem'].map((n) => fs.readFileSync(file(n)));
   fs.rmSync(dir, { recursive: true, force: true });
-  const spki = crypto.createHash('sha256')
-    .update(crypto.createPublicKey(options.cert).export({ type: 'spki', format: 'der' }))
-    .digest('base64');
-  const server = https.createServer(options, handler);
+  return { ca, key, cert };
+}
+
+// A home folder for Chromium whose certificate store trusts the authority `ca` (PEM): a trusted
+// certificate leaves no certificate error on the answers, so that the HTTP cache keeps them.
+function homeTrusting(ca, folder) {
+  const nssdb = path.join(folder, '.pki', 'nssdb');
+  fs.mkdirSync(nssdb, { recursive: true });
+  fs.writeFileSync(path.join(folder, 'ca.pem'), ca);
+  execFileSync('certutil', ['-N', '-d', `sql:${nssdb}`, '--empty-password'], { stdio: 'ignore' });
+  execFileSync('certutil', ['-A', '-d', `sql:${nssdb}`, '-t', 'C,,', '-n', 'lumeta page tests',
+    '-i', path.join(folder, 'ca.pem')], { stdio: 'ignore' });
+  return folder;
+}
+
+// A real HTTPS server on loopback for the online home's host, with a throw-away certificate;
+// `ca` is the authority that Chromium must trust for it (openBrowser's `ca`). `handler` is a
+// plain node request handler.
+async function startHttpsHome(handler) {
+  const { ca, key, cert } = makeCertificates(new URL(HOME).hostname);
+  const server = https.createServer({ key, cert }, handler);
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const stop = () => new Promise((resolve) => {
     server.close(resolve);
     server.closeAllConnections();
   });
-  return { port: server.address().port, spki, stop };
+  return { port: server.address().port, ca, stop };
 }
 
 module.exports = {
