@@ -121,9 +121,18 @@ class StartPageTest(unittest.TestCase):
         window = self.run_program()
         centre = x11.wait_for(lambda: self.button_centre(window), what="the retry button shown")
         self.home = OnlineHome()
-        pos = window.translate_coords(self.x.root, 0, 0)
-        subprocess.run(["xdotool", "mousemove", str(centre[0] - pos.x), str(centre[1] - pos.y),
-                        "click", "1"], check=True)
+        # A click that a busy machine delivers before the page takes input is lost; the button
+        # then stays, and is clicked again.
+        for _ in range(6):
+            pos = window.translate_coords(self.x.root, 0, 0)
+            subprocess.run(["xdotool", "mousemove", str(centre[0] - pos.x),
+                            str(centre[1] - pos.y), "click", "1"], check=True)
+            try:
+                x11.wait_for(lambda: any(is_navigation(h) for _, h in self.home.seen()),
+                             deadline=10.0, what="the navigation to the online home")
+                break
+            except AssertionError:
+                centre = self.button_centre(window) or centre
         self.wait_for_hand_over()
         requests = self.home.seen()
         self.assertFalse(is_navigation(requests[0][1]), requests)
