@@ -161,13 +161,13 @@ const ApplicationContext& App::context() const {
   return state_->context;
 }
 
-int App::run_return() && {
+int App::run_event_loop() && {
   state_->app = this;
   return state_->run_loop();
 }
 
 void App::run() && {
-  const int code = std::move(*this).run_return();
+  const int code = std::move(*this).run_event_loop();
   std::exit(code);
 }
 

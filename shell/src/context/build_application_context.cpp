@@ -37,7 +37,7 @@ platform::ApplicationContext build_application_context(const platform::AssetTabl
   // 1. The identity texts.
   platform::ShellConfig config;
   config.product_name = std::string(kProductName);
-  config.main_binary_name = std::string(kProgramFileName);
+  config.program_file_name = std::string(kProgramFileName);
   config.version = std::string(kVersion);
   config.identifier = std::string(kIdentifier);
 
@@ -46,7 +46,7 @@ platform::ApplicationContext build_application_context(const platform::AssetTabl
 
   // 3. The remaining settings: no content-security policy, nothing granted, the plain page
   //    pattern, the front-end folder, the icon files and no module settings.
-  config.build.frontend_dist = std::string(kFrontendFolder);
+  config.build.frontend_folder = std::string(kFrontendFolder);
   for (std::string_view file : kIconFiles) config.bundle.icon.emplace_back(file);
 
   // 4. The asset table: the record is copied to the heap; the pages stay where they are.

@@ -29,5 +29,5 @@ int main() {
   });
   auto shell = std::move(builder).setup(lumeta::build_context_on_thread());
   if (!std::holds_alternative<platform::App>(shell)) return 101;
-  return std::move(std::get<platform::App>(shell)).run_return();
+  return std::move(std::get<platform::App>(shell)).run_event_loop();
 }

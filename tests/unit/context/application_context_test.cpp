@@ -26,11 +26,11 @@ TEST_F(ApplicationContextTest, IdentityTexts) {
   EXPECT_FALSE(config.schema.has_value());
   EXPECT_EQ(config.product_name, "露米塔");
   EXPECT_EQ(config.product_name->size(), 9u);
-  EXPECT_EQ(config.main_binary_name, "lumeta");
+  EXPECT_EQ(config.program_file_name, "lumeta");
   EXPECT_EQ(config.version, "1.0.0");
   EXPECT_EQ(config.identifier, "com.kestrum.lumeta.desktop");
   EXPECT_EQ(config.identifier.size(), 26u);
-  EXPECT_EQ(config.build.frontend_dist, "../src");
+  EXPECT_EQ(config.build.frontend_folder, "../src");
   EXPECT_EQ(config.bundle.icon, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
                                                           "icons/128x128@2x.png", "icons/icon.icns",
                                                           "icons/icon.ico"}));
@@ -40,10 +40,10 @@ TEST_F(ApplicationContextTest, IdentityTexts) {
 TEST_F(ApplicationContextTest, NothingIsGrantedAndNoPolicyIsSet) {
   const platform::SecuritySettings& security = context->config.app.security;
   EXPECT_FALSE(security.csp.has_value());
-  EXPECT_FALSE(security.dev_csp.has_value());
+  EXPECT_FALSE(security.development_csp.has_value());
   EXPECT_TRUE(security.capabilities.empty());
   EXPECT_FALSE(security.headers.has_value());
-  EXPECT_TRUE(security.asset_protocol_scope.empty());
+  EXPECT_TRUE(security.local_file_scope.empty());
   EXPECT_EQ(security.pattern, platform::SecuritySettings::Pattern::kPlain);
   EXPECT_FALSE(security.freeze_prototype);
   EXPECT_FALSE(context->authority.has_app_manifest());

@@ -13,10 +13,10 @@ namespace platform {
 struct SecuritySettings {
   enum class Pattern { kPlain, kIsolated };
   std::optional<std::string> csp;
-  std::optional<std::string> dev_csp;
+  std::optional<std::string> development_csp;
   std::vector<std::string> capabilities;
   std::optional<std::map<std::string, std::string>> headers;
-  std::vector<std::string> asset_protocol_scope;
+  std::vector<std::string> local_file_scope;
   Pattern pattern = Pattern::kPlain;
   bool freeze_prototype = false;
 };
@@ -27,7 +27,7 @@ struct AppSettings {
 };
 
 struct BuildSettings {
-  std::optional<std::string> frontend_dist;
+  std::optional<std::string> frontend_folder;
 };
 
 struct BundleSettings {
@@ -37,7 +37,7 @@ struct BundleSettings {
 struct ShellConfig {
   std::optional<std::string> schema;
   std::optional<std::string> product_name;
-  std::optional<std::string> main_binary_name;
+  std::optional<std::string> program_file_name;
   std::optional<std::string> version;
   std::string identifier;
   AppSettings app;

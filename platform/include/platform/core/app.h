@@ -79,7 +79,7 @@ class App {
   [[noreturn]] void run() &&;
 
   // Runs the event loop and returns its exit code instead of ending the process.
-  int run_return() &&;
+  int run_event_loop() &&;
 
   const ApplicationContext& context() const;
 
