@@ -66,8 +66,7 @@ class StartupFaults(unittest.TestCase):
         name, thread_id, source, message = found[0]
         self.assertEqual((name, thread_id), ("main", 1))
         self.assertEqual(source, "shell/src/main/context_thread.cpp")
-        self.assertRegex(message, r"^unable to create thread with 8MiB stack: Os \{ code: \d+, "
-                                  r"message: \"[^\"]+\" \}$")
+        self.assertRegex(message, r"^unable to create thread with 8MiB stack: [^\n]+ \(error \d+\)$")
         self.assert_frame(stderr)
 
     def test_capacity_overflow_ends_with_101(self):

@@ -26,10 +26,10 @@ void* trampoline(void* raw) {
 std::variant<OsThread, std::string> start_os_thread(ThreadMain main, void* argument,
                                                     std::size_t stack_size) {
   pthread_attr_t attributes;
-  if (const int error = pthread_attr_init(&attributes)) return detail::debug_os_error(error);
+  if (const int error = pthread_attr_init(&attributes)) return detail::describe_os_error(error);
   if (const int error = pthread_attr_setstacksize(&attributes, stack_size)) {
     pthread_attr_destroy(&attributes);
-    return detail::debug_os_error(error);
+    return detail::describe_os_error(error);
   }
   auto* start = new Start{main, argument};
   pthread_t thread;
@@ -37,14 +37,14 @@ std::variant<OsThread, std::string> start_os_thread(ThreadMain main, void* argum
   pthread_attr_destroy(&attributes);
   if (error != 0) {
     delete start;
-    return detail::debug_os_error(error);
+    return detail::describe_os_error(error);
   }
   return OsThread{reinterpret_cast<void*>(thread)};
 }
 
 void join_os_thread(OsThread thread) {
   if (const int error = pthread_join(reinterpret_cast<pthread_t>(thread.native), nullptr)) {
-    fatal("failed to join thread: " + detail::debug_os_error(error));
+    fatal("failed to join thread: " + detail::describe_os_error(error));
   }
 }
 

@@ -32,7 +32,7 @@ std::variant<OsThread, std::string> start_os_thread(ThreadMain main, void* argum
   if (thread == nullptr) {
     const DWORD error = GetLastError();
     delete start;
-    return detail::debug_os_error(static_cast<int>(error));
+    return detail::describe_os_error(static_cast<int>(error));
   }
   return OsThread{thread};
 }
@@ -42,7 +42,7 @@ void join_os_thread(OsThread thread) {
   if (WaitForSingleObject(handle, INFINITE) == WAIT_FAILED) {
     const DWORD error = GetLastError();
     CloseHandle(handle);
-    fatal("failed to join thread: " + detail::debug_os_error(static_cast<int>(error)));
+    fatal("failed to join thread: " + detail::describe_os_error(static_cast<int>(error)));
   }
   CloseHandle(handle);
 }

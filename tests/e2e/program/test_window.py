@@ -87,14 +87,14 @@ class ProgramTest(unittest.TestCase):
         os.makedirs(os.path.join(read_only, IDENTIFIER))
         not_utf8_message = r"the profile folder's path is not valid UTF-8: [^\n]*caf\ufffd/"
         cases = [
-            ("cannot be created", {"XDG_DATA_HOME": blocker}, r"[^\n]*\(os error \d+\)"),
+            ("cannot be created", {"XDG_DATA_HOME": blocker}, r"[^\n]*\(error \d+\)"),
             ("data home not UTF-8", {"XDG_DATA_HOME": not_utf8},
              not_utf8_message + re.escape(IDENTIFIER)),
             ("home not UTF-8", {"HOME": not_utf8, "XDG_DATA_HOME": ""},
              not_utf8_message + r"\.local/share/" + re.escape(IDENTIFIER)),
             ("read-only", {"XDG_DATA_HOME": read_only},
              r"the profile folder [^\n]*/ro/" + re.escape(IDENTIFIER) +
-             r" cannot be written: [^\n]*\(os error (13|30)\)"),
+             r" cannot be written: [^\n]*\(error (13|30)\)"),
         ]
         for name, env, description in cases:
             with self.subTest(name), tempfile.TemporaryDirectory() as cwd, \

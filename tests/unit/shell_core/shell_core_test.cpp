@@ -190,8 +190,8 @@ TEST_F(ShellCoreTest, ProfileFolderFailureFailsBeforeAnyDialogAndShowsNoWindow) 
     std::filesystem::path file;  // a file where a folder belongs, relative to the data home
     const char* description;
   } cases[] = {
-      {"the folder itself", "com.example.app", "(os error "},
-      {"a parent of the data home", "x", "(os error "},
+      {"the folder itself", "com.example.app", "(error "},
+      {"a parent of the data home", "x", "(error "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

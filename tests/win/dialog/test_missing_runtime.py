@@ -128,7 +128,7 @@ class MissingRuntimeTest(unittest.TestCase):
                 self.assertEqual(len(messages), 1, stderr)
                 # The system's description of ERROR_ALREADY_EXISTS from creating the folder.
                 self.assertTrue(messages[0].startswith("Failed to setup app: "), messages)
-                self.assertTrue(messages[0].endswith(" (os error 183)"), messages)
+                self.assertTrue(messages[0].endswith(" (error 183)"), messages)
                 self.assertTrue(os.path.isfile(blocker))
                 steps = [e["event"] for e in run.events()]
                 self.assertEqual(steps, ["version"] if loader else [])
