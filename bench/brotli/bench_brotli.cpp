@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "brotli/decode.h"
+#include "lumeta_brotli/decode.h"
 #include "reference.h"
 #include "text_corpus.h"
 

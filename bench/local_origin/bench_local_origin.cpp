@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "brotli/decode.h"
 #include "context/asset_record.h"
+#include "lumeta_brotli/decode.h"
 #include "platform/local_origin/answer.h"
 #include "platform/local_origin/asset_table.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/json.h"
+#include "json.h"
 #include "platform/bridge/bridge.h"
 
 namespace {

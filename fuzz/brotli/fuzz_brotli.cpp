@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "brotli/decode.h"
+#include "lumeta_brotli/decode.h"
 #include "reference.h"
 
 namespace {

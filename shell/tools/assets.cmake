@@ -47,7 +47,7 @@ function(lumeta_generate_assets target)
     VERBATIM)
   # Constant data only: it needs the platform's asset table types, none of its code.
   add_library(${target} STATIC ${out})
-  target_include_directories(${target} PUBLIC ${root}/shell/src ${root}/platform/include)
+  target_include_directories(${target} PUBLIC ${root}/shell/src ${root}/platform/local_origin/include)
 endfunction()
 
 # The program's own table. lumeta_shell refers to asset_record() without defining it: each program
@@ -56,12 +56,12 @@ lumeta_generate_assets(lumeta_assets HOME "${LUMETA_HOME}")
 target_link_libraries(lumeta PRIVATE lumeta_assets)
 
 # The generator's portable logic, for its unit tests on both targets and the fuzz target. The
-# key hashing that it shares with the lookup (platform/src/local_origin/asset_table_hash.cpp) comes from the
+# key hashing that it shares with the lookup (platform/local_origin/src/asset_table_hash.cpp) comes from the
 # consumer: lumeta_platform, or that source compiled into a fuzz target.
 if(LUMETA_TESTS OR LUMETA_FUZZ)
   add_library(lumeta_asset_tools STATIC
     ${CMAKE_CURRENT_LIST_DIR}/src/page_home.cpp
     ${CMAKE_CURRENT_LIST_DIR}/src/perfect_hash_search.cpp)
   target_include_directories(lumeta_asset_tools
-    PUBLIC ${CMAKE_CURRENT_LIST_DIR}/src ${CMAKE_CURRENT_LIST_DIR}/../../platform/include)
+    PUBLIC ${CMAKE_CURRENT_LIST_DIR}/src ${CMAKE_CURRENT_LIST_DIR}/../../platform/local_origin/include)
 endif()

@@ -11,7 +11,7 @@ function(lumeta_add_asset_generator name siphash_target)
     ${_lumeta_tools_dir}/src/page_home.cpp
     ${_lumeta_tools_dir}/src/perfect_hash_search.cpp
     ${_lumeta_tools_dir}/src/table_source.cpp
-    ${root}/platform/src/local_origin/asset_table_hash.cpp)
-  target_include_directories(${name} PRIVATE ${root}/platform/include)
+    ${root}/platform/local_origin/src/asset_table_hash.cpp)
+  target_include_directories(${name} PRIVATE ${root}/platform/local_origin/include)
   target_link_libraries(${name} PRIVATE ${siphash_target} PkgConfig::BROTLIENC)
 endfunction()

@@ -11,7 +11,7 @@
 
 #include "context/build_application_context.h"
 #include "main/process_entry.h"
-#include "platform/core/failure.h"
+#include "platform/os/failure.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "brotli/decode.h"
+#include "lumeta_brotli/decode.h"
 
 #include "decoder.h"
 

@@ -7,7 +7,7 @@
 
 #include "context/default_window_icon.h"
 #include "context/identity.h"
-#include "platform/core/failure.h"
+#include "platform/os/failure.h"
 #include "platform/permissions/acl.h"
 #include "semver/semver.h"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "platform/core/failure.h"
+#include "platform/os/failure.h"
 
 namespace lumeta {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "context/asset_record.h"
 #include "context/build_application_context.h"
-#include "platform/core/failure.h"
-#include "platform/core/thread.h"
+#include "platform/os/failure.h"
+#include "platform/os/thread_handle.h"
 
 namespace lumeta {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "main/run_shell.h"
-#include "platform/core/failure.h"
-#include "platform/core/thread.h"
+#include "platform/os/failure.h"
+#include "platform/os/thread_handle.h"
 
 namespace lumeta {
 

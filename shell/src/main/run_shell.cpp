@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "platform/core/app.h"
-#include "platform/core/failure.h"
+#include "platform/os/failure.h"
 
 namespace lumeta {
 

@@ -7,7 +7,7 @@
 
 #include "main/context_thread.h"
 #include "platform/core/app.h"
-#include "platform/core/thread.h"
+#include "platform/os/thread_handle.h"
 
 int main() {
   platform::set_current_thread(platform::make_thread_handle("main"));

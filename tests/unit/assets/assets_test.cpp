@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "brotli/decode.h"
 #include "context/asset_record.h"
 #include "fixture_table.h"
+#include "lumeta_brotli/decode.h"
 #include "platform/local_origin/asset_table.h"
 #include "real_page.h"
 

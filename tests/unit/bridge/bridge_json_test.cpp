@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "bridge/json.h"
+#include "json.h"
 #include "platform/bridge/bridge.h"
 
 namespace platform {

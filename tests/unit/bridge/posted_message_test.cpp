@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "gtk/gobject_ptr.h"
-#include "gtk/posted_message.h"
+#include "gobject_ptr.h"
+#include "posted_message.h"
 
 namespace platform::detail {
 namespace {

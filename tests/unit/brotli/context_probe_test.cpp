@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bit_writer.h"
-#include "brotli/decode.h"
+#include "lumeta_brotli/decode.h"
 #include "reference.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "bit_writer.h"
-#include "brotli/decode.h"
 #include "dictionary.h"
 #include "fixtures.h"
+#include "lumeta_brotli/decode.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "brotli/decode.h"
+#include "lumeta_brotli/decode.h"
 #include "reference.h"
 #include "text_corpus.h"
 

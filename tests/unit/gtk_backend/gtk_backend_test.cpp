@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/backend.h"
-#include "gtk/drop_handling.h"
-#include "gtk/website_data.h"
+#include "drop_handling.h"
+#include "platform/core/backend.h"
+#include "website_data.h"
 
 namespace platform::detail {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/failure.h"
+#include "platform/os/failure.h"
 
 namespace lumeta {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
-#include "platform/core/failure.h"
 #include "platform/local_origin/web_address.h"
+#include "platform/os/failure.h"
+#include "state.h"
 
 namespace platform {
 namespace {

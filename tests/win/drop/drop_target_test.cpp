@@ -1,12 +1,12 @@
-#include "win/drop_target.h"
+#include "drop_target.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "dpi.h"
 #include "file_drag.h"
-#include "win/dpi.h"
 
 namespace platform::win {
 namespace {

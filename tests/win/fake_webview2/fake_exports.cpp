@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "com_object.h"
 #include "fake_log.h"
 #include "fake_objects.h"
 #include "fake_queue.h"
-#include "win/com_object.h"
-#include "win/webview2_abi.h"
+#include "webview2_abi.h"
 
 using namespace platform::win;
 using namespace fake_webview2;

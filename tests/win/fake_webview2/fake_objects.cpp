@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "drop_target.h"
 #include "fake_log.h"
 #include "fake_queue.h"
 #include "file_drag.h"
 #include "platform/os/wide_text.h"
-#include "win/drop_target.h"
 
 namespace fake_webview2 {
 

@@ -1,8 +1,8 @@
 // The stand-in runtime's objects: an environment that makes controllers, each with one web view.
 #pragma once
 
-#include "win/com_object.h"
-#include "win/webview2_abi.h"
+#include "com_object.h"
+#include "webview2_abi.h"
 
 namespace fake_webview2 {
 

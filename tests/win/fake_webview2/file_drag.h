@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "win/com_object.h"
+#include "com_object.h"
 
 namespace fake_webview2 {
 
