@@ -57,7 +57,7 @@ target_link_libraries(lumeta PRIVATE lumeta_assets)
 
 # The generator's portable logic, for its unit tests on both targets and the fuzz target. The
 # key hashing that it shares with the lookup (platform/local_origin/src/asset_table_hash.cpp) comes from the
-# consumer: lumeta_platform, or that source compiled into a fuzz target.
+# consumer: lumeta_local_origin, or that source compiled into a fuzz target.
 if(LUMETA_TESTS OR LUMETA_FUZZ)
   add_library(lumeta_asset_tools STATIC
     ${CMAKE_CURRENT_LIST_DIR}/src/page_home.cpp

@@ -1,5 +1,4 @@
 // Debian's libbrotli as the reference: its encoder makes streams, its decoder is the oracle.
-// Built apart from our decoder: both have a <brotli/decode.h>.
 #pragma once
 
 #include <brotli/encode.h>
