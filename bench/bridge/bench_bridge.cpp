@@ -4,7 +4,10 @@
 
 #include <string>
 
-#include "platform/bridge/bridge.h"
+#include "platform/bridge/command_bridge.h"
+#include "platform/bridge/decision.h"
+#include "platform/bridge/invoke_key.h"
+#include "platform/bridge/message.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "json.h"
-#include "platform/bridge/bridge.h"
+#include "platform/bridge/answer.h"
+#include "platform/bridge/script.h"
 
 namespace platform {
 

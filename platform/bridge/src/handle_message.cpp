@@ -1,4 +1,6 @@
-#include "platform/bridge/bridge.h"
+#include "platform/bridge/answer.h"
+#include "platform/bridge/command_bridge.h"
+#include "platform/bridge/decision.h"
 #include "platform/os/failure.h"
 
 namespace platform {

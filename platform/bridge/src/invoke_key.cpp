@@ -1,4 +1,4 @@
-#include "platform/bridge/bridge.h"
+#include "platform/bridge/invoke_key.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/bridge/bridge.h"
+#include "platform/bridge/invoke_key.h"
 #include "platform/os/failure.h"
 
 namespace platform {

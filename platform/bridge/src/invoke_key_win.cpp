@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/bridge/bridge.h"
+#include "platform/bridge/invoke_key.h"
 #include "platform/os/failure.h"
 
 namespace platform {

@@ -3,7 +3,8 @@
 #include <charconv>
 
 #include "json.h"
-#include "platform/bridge/bridge.h"
+#include "platform/bridge/invoke_key.h"
+#include "platform/bridge/message.h"
 #include "platform/permissions/url_parts.h"
 
 namespace platform {

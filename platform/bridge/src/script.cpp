@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "platform/bridge/bridge.h"
+#include "platform/bridge/invoke_key.h"
+#include "platform/bridge/message.h"
+#include "platform/bridge/script.h"
 
 namespace platform {
 namespace {

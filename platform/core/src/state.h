@@ -10,7 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/bridge/bridge.h"
+#include "platform/bridge/command_bridge.h"
+#include "platform/bridge/invoke_key.h"
+#include "platform/bridge/script.h"
 #include "platform/core/app.h"
 #include "platform/core/backend.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "json.h"
-#include "platform/bridge/bridge.h"
+#include "platform/bridge/answer.h"
 
 namespace platform {
 namespace {

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "platform/bridge/bridge.h"
+#include "platform/bridge/invoke_key.h"
+#include "platform/bridge/message.h"
 
 namespace platform {
 namespace {

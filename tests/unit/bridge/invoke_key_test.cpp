@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "platform/bridge/bridge.h"
+#include "platform/bridge/invoke_key.h"
 
 namespace platform {
 namespace {
