@@ -123,17 +123,15 @@ void centre_in_work_area(GtkWindow* window, int frame_width, int frame_height) {
                   area.y + (area.height - frame_height) / 2);
 }
 
-GdkPixbuf* pixbuf_from_icon(const DefaultWindowIcon& icon) {
+GObjectPtr<GdkPixbuf> pixbuf_from_icon(const DefaultWindowIcon& icon) {
   if (icon.width == 0 || icon.height == 0 ||
       icon.pixels.size() != std::size_t{icon.width} * icon.height * 4) {
     return nullptr;
   }
-  GBytes* bytes = g_bytes_new(icon.pixels.data(), icon.pixels.size());
-  GdkPixbuf* pixbuf =
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                static_cast<int>(icon.height), static_cast<int>(icon.width) * 4);
-  g_bytes_unref(bytes);
-  return pixbuf;
+  const GBytesPtr bytes(g_bytes_new(icon.pixels.data(), icon.pixels.size()));
+  return GObjectPtr<GdkPixbuf>(gdk_pixbuf_new_from_bytes(
+      bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+      static_cast<int>(icon.height), static_cast<int>(icon.width) * 4));
 }
 
 Failure GtkBackend::create_window(const WindowDefinition& definition,
@@ -166,9 +164,8 @@ Failure GtkBackend::create_window(const WindowDefinition& definition,
   gtk_window_set_focus_on_map(window, definition.focus);
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NORMAL);
   if (icon != nullptr) {
-    if (GdkPixbuf* pixbuf = pixbuf_from_icon(*icon)) {
-      gtk_window_set_icon(window, pixbuf);
-      g_object_unref(pixbuf);
+    if (const GObjectPtr<GdkPixbuf> pixbuf = pixbuf_from_icon(*icon)) {
+      gtk_window_set_icon(window, pixbuf.get());
     }
   }
   if (definition.center) centre_in_work_area(window, width, height);
@@ -216,11 +213,10 @@ Failure GtkBackend::create_webview(const std::string& label, WebViewSpec spec) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
 
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  WebKitUserScript* script = webkit_user_script_new(
+  const WebKitUserScriptPtr script(webkit_user_script_new(
       record->spec.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content.get(), script);
-  webkit_user_script_unref(script);
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content.get(), script.get());
   g_signal_connect_data(content.get(), "script-message-received::lumeta",
                         G_CALLBACK(&GtkBackend::on_script_message), share(record), &release_share,
                         GConnectFlags{});
@@ -258,9 +254,9 @@ void GtkBackend::report_drag(const std::string& label, DragDropEvent event) {
 void GtkBackend::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   WebViewRecord* record = &shared_record(data);
   if (record->view == nullptr) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "the web view is gone");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    const GErrorPtr error(
+        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "the web view is gone"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
   answer_scheme_request(request, record->spec.answer_local, record->backend->workers_);

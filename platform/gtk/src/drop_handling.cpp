@@ -1,5 +1,7 @@
 #include "drop_handling.h"
 
+#include "gobject_ptr.h"
+
 #include <memory>
 #include <utility>
 
@@ -175,16 +177,16 @@ gboolean DropHandling::leave_now(gpointer data) {
 std::vector<std::string> paths_from_uri_list(std::string_view uri_list) {
   std::vector<std::string> paths;
   const std::string text(uri_list);
-  gchar** uris = g_uri_list_extract_uris(text.c_str());
-  for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
-    gchar* host = nullptr;
-    gchar* path = g_filename_from_uri(*uri, &host, nullptr);
-    const bool local = host == nullptr || g_ascii_strcasecmp(host, "localhost") == 0;
-    if (path != nullptr && local && g_utf8_validate(path, -1, nullptr)) paths.emplace_back(path);
-    g_free(path);
-    g_free(host);
+  const GStrvPtr uris(g_uri_list_extract_uris(text.c_str()));
+  for (gchar** uri = uris.get(); uri != nullptr && *uri != nullptr; ++uri) {
+    gchar* host_text = nullptr;
+    const GCharPtr path(g_filename_from_uri(*uri, &host_text, nullptr));
+    const GCharPtr host(host_text);
+    const bool local = host == nullptr || g_ascii_strcasecmp(host.get(), "localhost") == 0;
+    if (path != nullptr && local && g_utf8_validate(path.get(), -1, nullptr)) {
+      paths.emplace_back(path.get());
+    }
   }
-  g_strfreev(uris);
   return paths;
 }
 

@@ -7,10 +7,8 @@ namespace {
 
 std::optional<std::string> text_of(JSCValue* value) {
   if (value == nullptr || !jsc_value_is_string(value)) return std::nullopt;
-  char* text = jsc_value_to_string(value);
-  std::string copy = text != nullptr ? text : "";
-  g_free(text);
-  return copy;
+  const GCharPtr text(jsc_value_to_string(value));
+  return std::string(text != nullptr ? text.get() : "");
 }
 
 std::optional<std::string> element(JSCValue* array, guint index) {

@@ -7,10 +7,8 @@ std::variant<GObjectPtr<WebKitWebContext>, std::string> make_web_context(
   if (!profile_folder) return GObjectPtr<WebKitWebContext>(webkit_web_context_new());
   const std::string& folder = *profile_folder;
   if (!g_utf8_validate(folder.data(), static_cast<gssize>(folder.size()), nullptr)) {
-    char* shown = g_utf8_make_valid(folder.data(), static_cast<gssize>(folder.size()));
-    std::string error = std::string("the profile folder's path is not valid UTF-8: ") + shown;
-    g_free(shown);
-    return error;
+    const GCharPtr shown(g_utf8_make_valid(folder.data(), static_cast<gssize>(folder.size())));
+    return std::string("the profile folder's path is not valid UTF-8: ") + shown.get();
   }
   const std::string cache = folder + "/cache";
   GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
