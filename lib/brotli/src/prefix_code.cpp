@@ -48,80 +48,118 @@ void fill(PrefixEntry* table, unsigned first, unsigned step, unsigned end, Prefi
   for (unsigned i = first; i < end; i += step) std::memcpy(table + i, &packed, sizeof packed);
 }
 
-// The code lengths of a code, kept with the list of symbols that have one.
+// The code lengths of a code: the symbols that have one, each with its length, and how many
+// symbols have each length.
 struct CodeLengths {
   void add(unsigned symbol, unsigned length) {
-    of[symbol] = static_cast<std::uint8_t>(length);
-    used[used_count++] = static_cast<std::uint16_t>(symbol);
+    used[used_count++] = {static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(symbol)};
+    ++count[length];
   }
 
-  std::array<std::uint8_t, kMaxAlphabetSize> of;     // valid for the symbols in `used` only
-  std::array<std::uint16_t, kMaxAlphabetSize> used;  // ascending
+  std::array<PrefixEntry, kMaxAlphabetSize> used;  // ascending by symbol; bits: the length
   unsigned used_count = 0;
+  std::array<std::uint16_t, kMaxCodeLength + 1> count{};
 };
 
-// Appends the decoding table of a complete canonical code given by its code lengths.
-//
-// Symbols are taken in canonical order (by length, then value), in which the code words
-// increase. So the words longer than kRootBits that share their first kRootBits bits come one
-// after another; each such group gets a sub-table as large as its longest word needs.
-void build_table(const CodeLengths& code, PrefixTables& tables) {
-  const std::uint8_t* const lengths = code.of.data();
-  const unsigned used = code.used_count;
-  std::array<std::uint16_t, kMaxCodeLength + 2> start{};  // where each length begins in `sorted`
-  for (unsigned i = 0; i < used; ++i) ++start[lengths[code.used[i]] + 1];
-  for (unsigned length = 1; length <= kMaxCodeLength; ++length) start[length + 1] += start[length];
-  std::array<std::uint16_t, kMaxAlphabetSize> sorted;
-  for (unsigned i = 0; i < used; ++i) sorted[start[lengths[code.used[i]]]++] = code.used[i];
-  // start[length] now is where the next length begins.
+// Doubles the filled part of a table, `size` entries, until it is `target` entries long.
+void repeat_table(PrefixEntry* table, unsigned size, unsigned target) {
+  for (; size < target; size *= 2) std::memcpy(table + size, table, size * sizeof(PrefixEntry));
+}
 
-  // The words, in the stream's bit order.
-  std::array<std::uint16_t, kMaxAlphabetSize> words;
-  // The first word is all zeros whatever its length, so no length needs reading before it.
-  unsigned word = 0;
-  unsigned previous_length = 0;
-  for (unsigned i = 0; i < used; ++i) {
-    const unsigned length = lengths[sorted[i]];
-    word <<= length - previous_length;
-    previous_length = length;
-    words[i] = static_cast<std::uint16_t>(reverse_bits(word++, length));
+// The used symbols in canonical order: by length, then value. In that order the code words
+// increase, each length's first word being the word after the previous length's last, shifted.
+struct CanonicalOrder {
+  explicit CanonicalOrder(const CodeLengths& code) {
+    start[1] = 0;
+    for (unsigned length = 1; length <= kMaxCodeLength; ++length) {
+      start[length + 1] = static_cast<std::uint16_t>(start[length] + code.count[length]);
+      if (code.count[length] != 0) {
+        if (min_length == 0) min_length = length;
+        max_length = length;
+      }
+    }
+    std::array<std::uint16_t, kMaxCodeLength + 2> next = start;
+    for (unsigned i = 0; i < code.used_count; ++i) sorted[next[code.used[i].bits]++] = code.used[i];
   }
 
-  // Sub-tables: one per group of long words with the same root bits, sized by the group's
-  // last (longest) word.
-  const unsigned first_long = start[kRootBits];
+  std::array<PrefixEntry, kMaxAlphabetSize> sorted;     // bits: the length
+  std::array<std::uint16_t, kMaxCodeLength + 2> start;  // where each length begins in `sorted`
+  unsigned min_length = 0;
+  unsigned max_length = 0;
+};
+
+// Fills a root table of 2^root_bits entries with the words up to root_bits long.
+//
+// The table is kept only as long as the current length while that length's words go in, so each
+// word takes one store; it is doubled (copied onto its own end) as the length grows, which
+// repeats each shorter word into every entry that starts with it.
+void fill_root(const CanonicalOrder& code, unsigned root_bits, PrefixEntry* root) {
+  const unsigned top = std::min(code.max_length, root_bits);
+  unsigned size = 1u << std::min(code.min_length, root_bits);
+  unsigned word = 0;  // the canonical code word, first bit highest
+  unsigned i = 0;
+  for (unsigned length = code.min_length; length <= top; ++length) {
+    repeat_table(root, size, 1u << length);
+    size = std::max(size, 1u << length);
+    for (const unsigned end = code.start[length + 1]; i < end; ++i) {
+      root[reverse_bits(word++, length)] = code.sorted[i];
+    }
+    word <<= 1;
+  }
+  repeat_table(root, size, 1u << root_bits);
+}
+
+// Appends the decoding tables of a complete canonical code given by its code lengths.
+//
+// Words longer than kRootBits continue in sub-tables. Those that share their first kRootBits bits
+// come one after another in canonical order; each such group gets a sub-table as large as its
+// last (longest) word needs.
+void build_table(const CodeLengths& lengths, PrefixTables& tables) {
+  const CanonicalOrder code(lengths);
+  const std::size_t base = tables.size();
+  tables.resize(base + (1u << kRootBits));
+  fill_root(code, kRootBits, tables.data() + base);
+  if (code.max_length <= kRootBits) return;
+
+  // The long words, in the stream's bit order.
+  std::array<std::uint16_t, kMaxAlphabetSize> words;
+  unsigned word = 0;
+  for (unsigned length = code.min_length; length <= code.max_length; ++length) {
+    const unsigned first = code.start[length];
+    const unsigned end = code.start[length + 1];
+    if (length <= kRootBits) {
+      word += end - first;
+    } else {
+      for (unsigned i = first; i < end; ++i) {
+        words[i] = static_cast<std::uint16_t>(reverse_bits(word++, length));
+      }
+    }
+    word <<= 1;
+  }
+
+  // Sub-tables, sized first so that the table storage grows once.
+  const unsigned first_long = code.start[kRootBits + 1];
+  const unsigned used = code.start[code.max_length + 1];
   constexpr unsigned kRootMask = (1u << kRootBits) - 1;
   std::size_t size = 1u << kRootBits;
   for (unsigned i = first_long; i < used; ++i) {
     if (i + 1 == used || (words[i + 1] & kRootMask) != (words[i] & kRootMask)) {
-      size += std::size_t{1} << (lengths[sorted[i]] - kRootBits);
+      size += std::size_t{1} << (code.sorted[i].bits - kRootBits);
     }
   }
-  const std::size_t base = tables.size();
   tables.resize(base + size);
   PrefixEntry* root = tables.data() + base;
-
-  // With no word longer than the root, the root repeats with the period of the longest word:
-  // fill one period, then copy it.
-  const unsigned period = 1u << std::min<unsigned>(lengths[sorted[used - 1]], kRootBits);
-  for (unsigned i = 0; i < first_long; ++i) {
-    const auto length = static_cast<std::uint16_t>(lengths[sorted[i]]);
-    fill(root, words[i], 1u << length, period, {length, sorted[i]});
-  }
-  for (unsigned filled = period; filled < (1u << kRootBits); filled *= 2) {
-    std::memcpy(root + filled, root, filled * sizeof(PrefixEntry));
-  }
   unsigned offset = 1u << kRootBits;
   for (unsigned group = first_long; group < used;) {
     unsigned last = group;
     while (last + 1 < used && (words[last + 1] & kRootMask) == (words[group] & kRootMask)) ++last;
-    const unsigned sub_bits = lengths[sorted[last]] - kRootBits;
+    const unsigned sub_bits = code.sorted[last].bits - kRootBits;
     root[words[group] & kRootMask] = {static_cast<std::uint16_t>(kRootBits + sub_bits),
                                       static_cast<std::uint16_t>(offset)};
     for (unsigned i = group; i <= last; ++i) {
-      const unsigned length = lengths[sorted[i]] - kRootBits;
+      const unsigned length = code.sorted[i].bits - kRootBits;
       fill(root + offset, words[i] >> kRootBits, 1u << length, 1u << sub_bits,
-           {static_cast<std::uint16_t>(length), sorted[i]});
+           {static_cast<std::uint16_t>(length), code.sorted[i].value});
     }
     offset += 1u << sub_bits;
     group = last + 1;
@@ -170,8 +208,13 @@ unsigned read_code_length_length(BitReader& reader) {
   return entry.value;
 }
 
-// Reads the lengths of the code that codes the symbols' code lengths.
-bool read_code_length_code(BitReader& reader, unsigned skipped, PrefixTables& code_length_code) {
+// The code that codes the symbols' code lengths: its words are at most 5 bits long, so one table
+// of 32 entries decodes it.
+constexpr unsigned kCodeLengthCodeBits = 5;
+using CodeLengthCode = std::array<PrefixEntry, 1u << kCodeLengthCodeBits>;
+
+// Reads the lengths of the code that codes the symbols' code lengths and builds its table.
+bool read_code_length_code(BitReader& reader, unsigned skipped, CodeLengthCode& table) {
   std::array<std::uint8_t, kCodeLengthCodes> lengths{};
   int space = 32;
   unsigned nonzero = 0;
@@ -186,7 +229,7 @@ bool read_code_length_code(BitReader& reader, unsigned skipped, PrefixTables& co
     }
   }
   if (nonzero == 1) {
-    build_single_symbol_table(last_nonzero, code_length_code);
+    table.fill(PrefixEntry{0, last_nonzero});
     return true;
   }
   if (space != 0) return false;
@@ -194,15 +237,17 @@ bool read_code_length_code(BitReader& reader, unsigned skipped, PrefixTables& co
   for (unsigned symbol = 0; symbol < kCodeLengthCodes; ++symbol) {
     if (lengths[symbol] != 0) code.add(symbol, lengths[symbol]);
   }
-  build_table(code, code_length_code);
+  fill_root(CanonicalOrder(code), kCodeLengthCodeBits, table.data());
   return true;
 }
 
 bool read_complex_code(BitReader& reader, unsigned skipped, unsigned alphabet_size,
                        PrefixTables& tables) {
-  PrefixTables code_length_code;
+  CodeLengthCode code_length_code;
   if (!read_code_length_code(reader, skipped, code_length_code)) return false;
 
+  // Each step takes at least one symbol, so the loop ends however the input runs out; bits read
+  // past its end show as an overrun afterwards.
   CodeLengths lengths;
   unsigned symbol = 0;
   unsigned previous_length = kDefaultPreviousLength;
@@ -210,8 +255,10 @@ bool read_complex_code(BitReader& reader, unsigned skipped, unsigned alphabet_si
   unsigned repeat_code = 0;  // the repeat code that produced `repeat`, 0 when none did
   int space = kSymbolSpace;
   while (symbol < alphabet_size && space > 0) {
-    if (reader.overrun()) return false;
-    const unsigned code = read_symbol(code_length_code.data(), reader);
+    reader.ensure(kCodeLengthCodeBits);
+    const PrefixEntry entry = code_length_code[reader.peek() & ((1u << kCodeLengthCodeBits) - 1)];
+    reader.drop(entry.bits);
+    const unsigned code = entry.value;
     if (code < kRepeatPrevious) {
       repeat_code = 0;
       if (code != 0) {
@@ -236,7 +283,7 @@ bool read_complex_code(BitReader& reader, unsigned skipped, unsigned alphabet_si
     }
     symbol += added;
   }
-  if (space != 0) return false;
+  if (space != 0 || reader.overrun()) return false;
   build_table(lengths, tables);
   return true;
 }
