@@ -12,7 +12,8 @@ inline constexpr unsigned kTransformCount = 121;
 inline constexpr unsigned kMaxTransformedLength = 24 + 5 + 8;
 
 // Writes the transformed word to `out` (room for kMaxTransformedLength bytes) and returns its
-// length. `transform` is below kTransformCount.
+// length; the bytes after it, up to kMaxTransformedLength, may be overwritten too. `transform` is
+// below kTransformCount.
 unsigned transform_word(std::span<const std::uint8_t> word, unsigned transform, std::uint8_t* out);
 
 }  // namespace brotli
