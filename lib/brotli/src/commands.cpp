@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 
@@ -30,15 +31,15 @@ void copy_back_reference(std::uint8_t* dst, std::uint32_t distance, std::uint32_
 // none), or -1 when there is no such word or the result does not fit in `room`. With
 // `writable` bytes at `dst` (room plus slack) the word is transformed in place when it surely
 // fits, through a buffer otherwise.
-int copy_dictionary_word(std::uint8_t* dst, std::size_t room, std::size_t writable,
-                         std::uint32_t index, std::uint32_t length) {
+int copy_dictionary_word(const std::uint8_t* dictionary, std::uint8_t* dst, std::size_t room,
+                         std::size_t writable, std::uint32_t index, std::uint32_t length) {
   if (length < kMinWordLength || length > kMaxWordLength) return -1;
   const unsigned count_bits = kWordCountBits[length];
   const std::uint32_t word = index & ((1u << count_bits) - 1);
   const std::uint32_t transform = index >> count_bits;
   if (transform >= kTransformCount) return -1;
-  const std::span<const std::uint8_t> bytes(
-      dictionary_bytes().data() + kWordOffsets[length] + word * length, length);
+  const std::span<const std::uint8_t> bytes(dictionary + kWordOffsets[length] + word * length,
+                                            length);
   if (writable >= kMaxTransformedLength) {
     const unsigned written = transform_word(bytes, transform, dst);
     return written <= room ? static_cast<int>(written) : -1;
@@ -50,8 +51,8 @@ int copy_dictionary_word(std::uint8_t* dst, std::size_t room, std::size_t writab
   return static_cast<int>(written);
 }
 
-// Picks the code of each literal: through the context of the two previous bytes, or directly
-// when all contexts of the block type share one tree.
+// Decodes literals with the code of each: picked through the context of the two previous bytes,
+// or the same for all when all contexts of the block type share one tree.
 class LiteralCodes {
  public:
   explicit LiteralCodes(const CompressedHeader& header)
@@ -63,9 +64,26 @@ class LiteralCodes {
     single_ = header_.literal_map_is_uniform[block_type] ? codes_[map_[0]] : nullptr;
   }
 
-  const PrefixEntry* code(std::uint8_t previous, std::uint8_t before_previous) const {
-    if (single_ != nullptr) return single_;
-    return codes_[map_[lookup_->first[previous] | lookup_->second[before_previous]]];
+  // Decodes `count` literals to `out` from `position` on and returns the position after them.
+  std::size_t decode(std::uint32_t count, std::uint8_t* out, std::size_t position,
+                     BitReader& bits) const {
+    const std::size_t end = position + count;
+    if (single_ != nullptr) {
+      for (; position < end; ++position) {
+        out[position] = static_cast<std::uint8_t>(read_symbol(single_, bits));
+      }
+      return position;
+    }
+    std::uint8_t previous = position > 0 ? out[position - 1] : 0;
+    std::uint8_t before_previous = position > 1 ? out[position - 2] : 0;
+    for (; position < end; ++position) {
+      const PrefixEntry* code =
+          codes_[map_[lookup_->first[previous] | lookup_->second[before_previous]]];
+      before_previous = previous;
+      previous = static_cast<std::uint8_t>(read_symbol(code, bits));
+      out[position] = previous;
+    }
+    return position;
   }
 
  private:
@@ -76,30 +94,36 @@ class LiteralCodes {
   const PrefixEntry* single_ = nullptr;
 };
 
-// Reads the distance of a command that codes one. Zero when invalid. `remember` tells whether
-// the distance joins the ring of last distances (all but symbol 0, "the last distance", do).
-std::uint32_t read_command_distance(std::uint32_t copy_length, CompressedHeader& header,
-                                    const DistanceRing& distances, BitReader& bits,
-                                    bool& remember) {
-  BlockTypes& types = header.distance_types;
-  if (types.remaining == 0) types.switch_block(bits);
-  --types.remaining;
-  const unsigned tree =
-      header.distance_map[(types.type << kDistanceContextBits) + distance_context(copy_length)];
-  const unsigned symbol = read_symbol(header.distances.code(tree), bits);
-  remember = symbol != 0;
-  return read_distance(symbol, header.postfix_bits, header.direct_codes, distances, bits);
-}
+// The distance code of each distance context, for the current distance block type.
+class DistanceCodes {
+ public:
+  explicit DistanceCodes(const CompressedHeader& header) : header_(header) {}
+
+  void select(unsigned block_type) {
+    const std::uint8_t* map = header_.distance_map.data() + (block_type << kDistanceContextBits);
+    for (unsigned context = 0; context < (1u << kDistanceContextBits); ++context) {
+      codes_[context] = header_.distances.code(map[context]);
+    }
+  }
+
+  const PrefixEntry* code(std::uint32_t copy_length) const {
+    return codes_[distance_context(copy_length)];
+  }
+
+ private:
+  const CompressedHeader& header_;
+  std::array<const PrefixEntry*, 1u << kDistanceContextBits> codes_;
+};
 
 // Copies earlier output, or a dictionary word when the distance reaches beyond the window (or
 // beyond the output so far). False when that does not fit in the meta-block or names no word.
 bool copy(std::uint8_t* out, std::size_t writable_end, std::size_t& position, std::size_t end,
           std::size_t window_size, std::uint32_t distance, std::uint32_t copy_length, bool remember,
-          DistanceRing& distances) {
+          DistanceRing& distances, const std::uint8_t* dictionary) {
   const std::size_t max_distance = std::min(position, window_size);
   if (distance > max_distance) {
     const int written =
-        copy_dictionary_word(out + position, end - position, writable_end - position,
+        copy_dictionary_word(dictionary, out + position, end - position, writable_end - position,
                              static_cast<std::uint32_t>(distance - max_distance - 1), copy_length);
     if (written < 0) return false;
     position += static_cast<std::size_t>(written);
@@ -121,12 +145,20 @@ bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& 
   std::size_t position = target.position;
   std::uint8_t* out = target.output.make_room(0, 0);
   std::size_t room = target.output.room();
+  const std::uint8_t* const dictionary = dictionary_bytes().data();
+  // The symbols left in each category's current block are counted here; the block types' own
+  // counts go stale.
   BlockTypes& literal_types = header.literal_types;
-  BlockTypes& command_types = header.command_types;
   LiteralCodes literal_codes(header);
   literal_codes.select(literal_types.type);
-  std::uint32_t literals_left = literal_types.remaining;  // counted here; the type's goes stale
+  std::uint32_t literals_left = literal_types.remaining;
+  BlockTypes& command_types = header.command_types;
   const PrefixEntry* command_code = header.commands.code(command_types.type);
+  std::uint32_t commands_left = command_types.remaining;
+  BlockTypes& distance_types = header.distance_types;
+  DistanceCodes distance_codes(header);
+  distance_codes.select(distance_types.type);
+  std::uint32_t distances_left = distance_types.remaining;
 
   bool valid = true;
   while (valid && position < end) {
@@ -134,11 +166,12 @@ bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& 
       valid = false;
       break;
     }
-    if (command_types.remaining == 0) {
+    if (commands_left == 0) {
       command_types.switch_block(bits);
       command_code = header.commands.code(command_types.type);
+      commands_left = command_types.remaining;
     }
-    --command_types.remaining;
+    --commands_left;
     const CommandCode& command = kCommandCodes[read_symbol(command_code, bits)];
     const std::uint32_t insert_length = read_length(command.insert, bits);
     const std::uint32_t copy_length = read_length(command.copy, bits);
@@ -155,30 +188,35 @@ bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& 
       room = target.output.room();
     }
 
-    std::uint8_t previous = position > 0 ? out[position - 1] : 0;
-    std::uint8_t before_previous = position > 1 ? out[position - 2] : 0;
-    for (std::uint32_t i = 0; i < insert_length; ++i) {
+    for (std::uint32_t left = insert_length; left > 0;) {
       if (literals_left == 0) {
         literal_types.switch_block(bits);
         literals_left = literal_types.remaining;
         literal_codes.select(literal_types.type);
       }
-      --literals_left;
-      const auto literal = static_cast<std::uint8_t>(
-          read_symbol(literal_codes.code(previous, before_previous), bits));
-      out[position++] = literal;
-      before_previous = previous;
-      previous = literal;
+      const std::uint32_t run = std::min(left, literals_left);
+      literals_left -= run;
+      left -= run;
+      position = literal_codes.decode(run, out, position, bits);
     }
     if (position == end) break;  // the last command of a meta-block may end with its literals
 
     bool remember = false;
-    const std::uint32_t distance =
-        command.reuses_last_distance
-            ? distances.last(0)
-            : read_command_distance(copy_length, header, distances, bits, remember);
+    std::uint32_t distance = distances.last(0);
+    if (!command.reuses_last_distance) {
+      if (distances_left == 0) {
+        distance_types.switch_block(bits);
+        distances_left = distance_types.remaining;
+        distance_codes.select(distance_types.type);
+      }
+      --distances_left;
+      // All but symbol 0, "the last distance", join the ring of last distances.
+      const unsigned symbol = read_symbol(distance_codes.code(copy_length), bits);
+      remember = symbol != 0;
+      distance = read_distance(symbol, header.postfix_bits, header.direct_codes, distances, bits);
+    }
     valid = distance != 0 && copy(out, room, position, end, target.window_size, distance,
-                                  copy_length, remember, distances);
+                                  copy_length, remember, distances, dictionary);
   }
   target.position = position;
   reader = bits;
