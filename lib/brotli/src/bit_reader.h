@@ -5,6 +5,7 @@
 // tells afterwards whether any of those made-up bits were consumed.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +48,12 @@ class BitReader {
   // Reads up to 32 bits.
   std::uint32_t read(unsigned count) {
     ensure(count);
-    const auto value = static_cast<std::uint32_t>(bits_ & ((std::uint64_t{1} << count) - 1));
+    return take(count);
+  }
+
+  // Reads up to 32 bits that an earlier ensure() made sure of.
+  std::uint32_t take(unsigned count) {
+    const auto value = static_cast<std::uint32_t>(bits_) & kLowBits[count];
     drop(count);
     return value;
   }
@@ -89,6 +95,15 @@ class BitReader {
   bool at_end() const { return consumed_bits() == std::uint64_t{size_} * 8; }
 
  private:
+  // The masks of the lowest 0 to 32 bits: a load instead of a variable shift.
+  static constexpr std::array<std::uint32_t, 33> kLowBits = [] {
+    std::array<std::uint32_t, 33> masks{};
+    for (unsigned count = 0; count <= 32; ++count) {
+      masks[count] = static_cast<std::uint32_t>((std::uint64_t{1} << count) - 1);
+    }
+    return masks;
+  }();
+
   std::uint64_t consumed_bits() const { return std::uint64_t{next_} * 8 - available_; }
 
   // Near the end of the input. Takes and returns the reader by value so that the hot loops'

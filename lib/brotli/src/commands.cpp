@@ -173,8 +173,9 @@ bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& 
     }
     --commands_left;
     const CommandCode& command = kCommandCodes[read_symbol(command_code, bits)];
-    const std::uint32_t insert_length = read_length(command.insert, bits);
-    const std::uint32_t copy_length = read_length(command.copy, bits);
+    bits.ensure(2 * kMaxLengthExtraBits);
+    const std::uint32_t insert_length = command.insert.base + bits.take(command.insert.extra_bits);
+    const std::uint32_t copy_length = command.copy.base + bits.take(command.copy.extra_bits);
     if (insert_length > end - position) {
       valid = false;
       break;
@@ -213,7 +214,8 @@ bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& 
       // All but symbol 0, "the last distance", join the ring of last distances.
       const unsigned symbol = read_symbol(distance_codes.code(copy_length), bits);
       remember = symbol != 0;
-      distance = read_distance(symbol, header.postfix_bits, header.direct_codes, distances, bits);
+      distance = read_distance(symbol, header.postfix_bits, header.direct_codes,
+                               header.distance_codes, distances, bits);
     }
     valid = distance != 0 && copy(out, room, position, end, target.window_size, distance,
                                   copy_length, remember, distances, dictionary);

@@ -21,10 +21,23 @@ class DistanceRing {
 
 inline constexpr unsigned kShortDistanceCodes = 16;
 
-// Turns a distance symbol (and its extra bits) into a distance. Zero when a short code leads to
-// a distance below 1.
+// A distance code beyond the short and the direct ones, for one number of postfix bits: the
+// distance is ((offset + extra) << postfix bits) + low + 1 + direct codes, where extra is the
+// value of the code's extra bits.
+struct DistanceCode {
+  std::uint32_t offset;
+  std::uint8_t extra_bits;
+  std::uint8_t low;
+};
+
+// The codes for `postfix_bits` (0 to 3), 48 << postfix_bits of them.
+const DistanceCode* distance_codes(unsigned postfix_bits);
+
+// Turns a distance symbol (and its extra bits) into a distance, `codes` being the distance codes
+// for `postfix_bits`. Zero when a short code leads to a distance below 1.
 inline std::uint32_t read_distance(unsigned symbol, unsigned postfix_bits, unsigned direct_codes,
-                                   const DistanceRing& ring, BitReader& reader) {
+                                   const DistanceCode* codes, const DistanceRing& ring,
+                                   BitReader& reader) {
   if (symbol < kShortDistanceCodes) {
     // The last four distances, then the last and the one before it, each adjusted by -1, +1,
     // -2, +2, -3, +3.
@@ -36,12 +49,9 @@ inline std::uint32_t read_distance(unsigned symbol, unsigned postfix_bits, unsig
     return distance > 0 ? static_cast<std::uint32_t>(distance) : 0;
   }
   if (symbol < kShortDistanceCodes + direct_codes) return symbol - kShortDistanceCodes + 1;
-  const unsigned code = symbol - kShortDistanceCodes - direct_codes;
-  const unsigned extra_bits = 1 + (code >> (postfix_bits + 1));
-  const unsigned high = code >> postfix_bits;
-  const unsigned low = code & ((1u << postfix_bits) - 1);
-  const std::uint32_t offset = ((2u + (high & 1)) << extra_bits) - 4;
-  return ((offset + reader.read(extra_bits)) << postfix_bits) + low + direct_codes + 1;
+  const DistanceCode& code = codes[symbol - kShortDistanceCodes - direct_codes];
+  return ((code.offset + reader.read(code.extra_bits)) << postfix_bits) + code.low + direct_codes +
+         1;
 }
 
 }  // namespace brotli

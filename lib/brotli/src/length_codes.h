@@ -34,6 +34,9 @@ inline constexpr std::array<LengthCode, 24> kCopyLengthCodes = {{
 
 inline constexpr unsigned kInsertAndCopyAlphabetSize = 704;
 
+// The most extra bits of an insert or a copy length.
+inline constexpr unsigned kMaxLengthExtraBits = 24;
+
 // What one insert-and-copy symbol stands for.
 struct CommandCode {
   LengthCode insert;

@@ -8,6 +8,7 @@
 #include "bit_reader.h"
 #include "block_types.h"
 #include "context.h"
+#include "distance.h"
 #include "prefix_code.h"
 
 namespace brotli {
@@ -21,8 +22,9 @@ struct CompressedHeader {
   BlockTypes distance_types;
   unsigned postfix_bits = 0;
   unsigned direct_codes = 0;
-  std::vector<ContextMode> literal_modes;    // per literal block type
-  std::vector<std::uint8_t> literal_map;     // 64 contexts per literal block type
+  const DistanceCode* distance_codes = nullptr;  // those for postfix_bits
+  std::vector<ContextMode> literal_modes;        // per literal block type
+  std::vector<std::uint8_t> literal_map;         // 64 contexts per literal block type
   std::vector<bool> literal_map_is_uniform;  // per literal block type: one tree for all contexts
   std::vector<std::uint8_t> distance_map;    // 4 contexts per distance block type
   PrefixCodeGroup literals;
