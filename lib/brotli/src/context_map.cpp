@@ -23,8 +23,9 @@ void inverse_move_to_front(std::vector<std::uint8_t>& map) {
 
 }  // namespace
 
-bool read_context_map(BitReader& reader, unsigned trees, std::size_t size,
+bool read_context_map(BitReader& stream_reader, unsigned trees, std::size_t size,
                       std::vector<std::uint8_t>& map) {
+  BitReader reader = stream_reader;  // a local copy stays in registers in the loop below
   const unsigned max_run_prefix = reader.read(1) ? reader.read(4) + 1 : 0;
   PrefixTables code;
   if (!read_prefix_code(reader, trees + max_run_prefix, code)) return false;
@@ -44,6 +45,7 @@ bool read_context_map(BitReader& reader, unsigned trees, std::size_t size,
     }
   }
   if (reader.read(1)) inverse_move_to_front(map);
+  stream_reader = reader;
   return !reader.overrun();
 }
 

@@ -18,8 +18,9 @@ bool CompressedHeader::read(BitReader& reader) {
     return false;
   if (!read_distance_parameters(reader)) return false;
 
-  literal_modes.resize(literal_types.count);
-  for (ContextMode& mode : literal_modes) mode = static_cast<ContextMode>(reader.read(2));
+  for (unsigned type = 0; type < literal_types.count; ++type) {
+    literal_modes[type] = static_cast<ContextMode>(reader.read(2));
+  }
 
   unsigned literal_trees = 0;
   unsigned distance_trees = 0;
@@ -29,7 +30,6 @@ bool CompressedHeader::read(BitReader& reader) {
                 distance_trees))
     return false;
 
-  literal_map_is_uniform.assign(literal_types.count, false);
   for (unsigned type = 0; type < literal_types.count; ++type) {
     const auto first = literal_map.begin() + (type << kLiteralContextBits);
     const auto last = first + (1 << kLiteralContextBits);

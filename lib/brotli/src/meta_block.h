@@ -2,6 +2,7 @@
 // the prefix codes of the three symbol categories.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -23,10 +24,12 @@ struct CompressedHeader {
   unsigned postfix_bits = 0;
   unsigned direct_codes = 0;
   const DistanceCode* distance_codes = nullptr;  // those for postfix_bits
-  std::vector<ContextMode> literal_modes;        // per literal block type
-  std::vector<std::uint8_t> literal_map;         // 64 contexts per literal block type
-  std::vector<bool> literal_map_is_uniform;  // per literal block type: one tree for all contexts
-  std::vector<std::uint8_t> distance_map;    // 4 contexts per distance block type
+  // Per literal block type (at most 256 of them): the context mode, and whether all contexts
+  // share one tree.
+  std::array<ContextMode, 256> literal_modes;
+  std::array<bool, 256> literal_map_is_uniform;
+  std::vector<std::uint8_t> literal_map;   // 64 contexts per literal block type
+  std::vector<std::uint8_t> distance_map;  // 4 contexts per distance block type
   PrefixCodeGroup literals;
   PrefixCodeGroup commands;  // one code per command block type
   PrefixCodeGroup distances;

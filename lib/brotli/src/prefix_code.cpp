@@ -9,6 +9,7 @@ namespace brotli {
 namespace {
 
 constexpr unsigned kMaxAlphabetSize = 704;
+constexpr unsigned kMaxCodesInGroup = 256;  // trees, or block types
 constexpr unsigned kCodeLengthCodes = 18;
 constexpr unsigned kRepeatPrevious = 16;  // the code after it, 17, repeats zero
 constexpr int kSymbolSpace = 1 << kMaxCodeLength;
@@ -241,8 +242,9 @@ bool read_code_length_code(BitReader& reader, unsigned skipped, CodeLengthCode& 
   return true;
 }
 
-bool read_complex_code(BitReader& reader, unsigned skipped, unsigned alphabet_size,
+bool read_complex_code(BitReader& stream_reader, unsigned skipped, unsigned alphabet_size,
                        PrefixTables& tables) {
+  BitReader reader = stream_reader;  // a local copy stays in registers in the loop below
   CodeLengthCode code_length_code;
   if (!read_code_length_code(reader, skipped, code_length_code)) return false;
 
@@ -283,6 +285,7 @@ bool read_complex_code(BitReader& reader, unsigned skipped, unsigned alphabet_si
     }
     symbol += added;
   }
+  stream_reader = reader;
   if (space != 0 || reader.overrun()) return false;
   build_table(lengths, tables);
   return true;
@@ -299,7 +302,7 @@ bool read_prefix_code(BitReader& reader, unsigned alphabet_size, PrefixTables& t
 bool PrefixCodeGroup::read(BitReader& reader, unsigned alphabet_size, unsigned count) {
   tables_.clear();
   tables_.reserve(std::size_t{count} << kRootBits);  // the root tables; sub-tables may add more
-  std::vector<std::size_t> offsets(count);
+  std::array<std::size_t, kMaxCodesInGroup> offsets;
   for (unsigned i = 0; i < count; ++i) {
     offsets[i] = tables_.size();
     if (!read_prefix_code(reader, alphabet_size, tables_) || reader.overrun()) return false;

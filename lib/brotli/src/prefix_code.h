@@ -57,7 +57,7 @@ inline std::uint32_t read_symbol(const PrefixEntry* table, BitReader& reader) {
 // Several codes over one alphabet, as a meta-block declares them (one per tree or block type).
 class PrefixCodeGroup {
  public:
-  // Reads `count` code descriptions. False when one is malformed.
+  // Reads `count` code descriptions (at most 256). False when one is malformed.
   bool read(BitReader& reader, unsigned alphabet_size, unsigned count);
 
   const PrefixEntry* code(unsigned index) const { return codes_[index]; }
