@@ -89,7 +89,10 @@ class BitReader {
   }
 
   // True when more bits were consumed than the input holds.
-  bool overrun() const { return consumed_bits() > std::uint64_t{size_} * 8; }
+  bool overrun() const {
+    // Only padding bytes loaded past the end can have been consumed beyond it.
+    return next_ > size_ && consumed_bits() > std::uint64_t{size_} * 8;
+  }
 
   // True when every bit of the input was consumed.
   bool at_end() const { return consumed_bits() == std::uint64_t{size_} * 8; }

@@ -181,11 +181,11 @@ bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& 
       break;
     }
     // Room for the literals and the longest copy the command may make, within the meta-block.
-    const std::size_t reach = std::min<std::size_t>(
-        end - position - insert_length, std::max<std::size_t>(copy_length, kMaxTransformedLength));
-    if (position + insert_length + reach + kCopySlack > room) {
-      out =
-          target.output.make_room(position + insert_length + reach + kCopySlack, end + kCopySlack);
+    const std::size_t needed = position + insert_length +
+                               std::max<std::size_t>(copy_length, kMaxTransformedLength) +
+                               kCopySlack;
+    if (needed > room && std::min(needed, end + kCopySlack) > room) {
+      out = target.output.make_room(std::min(needed, end + kCopySlack), end + kCopySlack);
       room = target.output.room();
     }
 

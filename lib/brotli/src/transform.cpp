@@ -8,7 +8,7 @@
 namespace brotli {
 namespace {
 
-enum class Kind : std::uint8_t { kIdentity, kOmitFirst, kOmitLast, kUppercaseFirst, kUppercaseAll };
+using Kind = TransformKind;
 
 struct Transform {
   std::string_view prefix;
@@ -173,18 +173,7 @@ unsigned uppercase_character(std::uint8_t* word, unsigned length) {
   return 3;
 }
 
-// A transform as transform_word applies it: prefix and suffix in fixed 8-byte fields, so that
-// each is written with one store of all 8 bytes (what follows the text is overwritten next).
-struct PackedTransform {
-  std::array<std::uint8_t, 8> prefix;
-  std::array<std::uint8_t, 8> suffix;
-  std::uint8_t prefix_length;
-  std::uint8_t suffix_length;
-  Kind kind;
-  std::uint8_t omitted;
-};
-
-constexpr std::array<PackedTransform, kTransformCount> kPackedTransforms = [] {
+constexpr std::array<PackedTransform, kTransformCount> kPacked = [] {
   std::array<PackedTransform, kTransformCount> packed{};
   for (unsigned i = 0; i < kTransformCount; ++i) {
     const Transform& t = kTransforms[i];
@@ -203,42 +192,16 @@ static_assert(std::all_of(kTransforms.begin(), kTransforms.end(), [](const Trans
   return t.prefix.size() <= 5 && t.suffix.size() <= 8;
 }));
 
-// Copies `length` bytes (up to 24) in two overlapping fixed-size copies, reading and writing
-// only those bytes.
-void copy_short(std::uint8_t* out, const std::uint8_t* in, std::size_t length) {
-  if (length >= 16) {
-    std::memcpy(out, in, 16);
-    std::memcpy(out + length - 16, in + length - 16, 16);
-  } else if (length >= 8) {
-    std::memcpy(out, in, 8);
-    std::memcpy(out + length - 8, in + length - 8, 8);
-  } else if (length >= 4) {
-    std::memcpy(out, in, 4);
-    std::memcpy(out + length - 4, in + length - 4, 4);
-  } else {
-    for (std::size_t i = 0; i < length; ++i) out[i] = in[i];
-  }
-}
-
 }  // namespace
 
-unsigned transform_word(std::span<const std::uint8_t> word, unsigned transform, std::uint8_t* out) {
-  const PackedTransform& t = kPackedTransforms[transform];
-  std::memcpy(out, t.prefix.data(), 8);
-  std::uint8_t* const body = out + t.prefix_length;
-  std::size_t begin = 0;
-  std::size_t end = word.size();
-  if (t.kind == Kind::kOmitFirst) begin = std::min<std::size_t>(t.omitted, end);
-  if (t.kind == Kind::kOmitLast) end -= std::min<std::size_t>(t.omitted, end);
-  const auto body_length = static_cast<unsigned>(end - begin);
-  copy_short(body, word.data() + begin, body_length);
-  if (t.kind == Kind::kUppercaseFirst && body_length > 0) {
-    uppercase_character(body, body_length);
-  } else if (t.kind == Kind::kUppercaseAll) {
-    for (unsigned i = 0; i < body_length;) i += uppercase_character(body + i, body_length - i);
+constexpr std::array<PackedTransform, kTransformCount> kPackedTransforms = kPacked;
+
+void uppercase_body(std::uint8_t* body, unsigned length, TransformKind kind) {
+  if (kind == Kind::kUppercaseFirst) {
+    if (length > 0) uppercase_character(body, length);
+  } else {
+    for (unsigned i = 0; i < length;) i += uppercase_character(body + i, length - i);
   }
-  std::memcpy(body + body_length, t.suffix.data(), 8);
-  return t.prefix_length + body_length + t.suffix_length;
 }
 
 }  // namespace brotli
