@@ -31,8 +31,8 @@ per_call() {  # annotated file, pattern
 
 for name in "${cases[@]}"; do
   out=$(mktemp)
-  valgrind --tool=callgrind --callgrind-out-file="$out" "$program" \
-    --benchmark_filter="/$name\$" --benchmark_min_time=0.01 >/dev/null 2>&1
+  LD_BIND_NOW=1 valgrind --tool=callgrind --callgrind-out-file="$out" "$program" \
+    --benchmark_filter="/$name\$" --benchmark_min_time=0.05 >/dev/null 2>&1
   annotated=$(mktemp)
   callgrind_annotate --inclusive=yes --tree=caller "$out" >"$annotated" 2>/dev/null
   ours=$(per_call "$annotated" 'brotli::decode\\(')
