@@ -159,6 +159,8 @@ bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& 
   DistanceCodes distance_codes(header);
   distance_codes.select(distance_types.type);
   std::uint32_t distances_left = distance_types.remaining;
+  const unsigned postfix_bits = header.postfix_bits;
+  const DistanceCode* const distance_code_table = header.distance_codes.data();
 
   bool valid = true;
   while (valid && position < end) {
@@ -214,8 +216,7 @@ bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& 
       // All but symbol 0, "the last distance", join the ring of last distances.
       const unsigned symbol = read_symbol(distance_codes.code(copy_length), bits);
       remember = symbol != 0;
-      distance = read_distance(symbol, header.postfix_bits, header.direct_codes,
-                               header.distance_codes, distances, bits);
+      distance = read_distance(symbol, postfix_bits, distance_code_table, distances, bits);
     }
     valid = distance != 0 && copy(out, room, position, end, target.window_size, distance,
                                   copy_length, remember, distances, dictionary);

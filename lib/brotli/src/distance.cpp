@@ -1,35 +1,23 @@
 #include "distance.h"
 
 namespace brotli {
-namespace {
 
-constexpr unsigned kMaxPostfixBits = 3;
-constexpr unsigned kCodesPerPostfixValue = 48;  // times 2^postfix_bits
-
-// The codes for every number of postfix bits, one after another.
-struct DistanceCodeTables {
-  DistanceCodeTables() {
-    DistanceCode* next = codes;
-    for (unsigned postfix_bits = 0; postfix_bits <= kMaxPostfixBits; ++postfix_bits) {
-      start[postfix_bits] = next;
-      for (unsigned code = 0; code < kCodesPerPostfixValue << postfix_bits; ++code) {
-        const unsigned extra_bits = 1 + (code >> (postfix_bits + 1));
-        const unsigned high = code >> postfix_bits;
-        *next++ = {((2u + (high & 1)) << extra_bits) - 4, static_cast<std::uint8_t>(extra_bits),
-                   static_cast<std::uint8_t>(code & ((1u << postfix_bits) - 1))};
-      }
-    }
+void fill_distance_codes(unsigned postfix_bits, unsigned direct_codes, DistanceCode* codes) {
+  // Direct codes stand for the distances 1 to direct_codes.
+  for (unsigned code = 0; code < direct_codes; ++code) {
+    codes[kShortDistanceCodes + code] = {code + 1, 0};
   }
-
-  DistanceCode codes[kCodesPerPostfixValue * ((2u << kMaxPostfixBits) - 1)];
-  const DistanceCode* start[kMaxPostfixBits + 1];
-};
-
-}  // namespace
-
-const DistanceCode* distance_codes(unsigned postfix_bits) {
-  static const DistanceCodeTables tables;  // filled on first use, not stored in the program
-  return tables.start[postfix_bits];
+  // Then the codes with extra bits: the postfix bits' value is the code's low bits, the rest give
+  // the number of extra bits and the offset they add to.
+  const unsigned postfix_mask = (1u << postfix_bits) - 1;
+  for (unsigned code = 0; code < (48u << postfix_bits); ++code) {
+    const unsigned extra_bits = 1 + (code >> (postfix_bits + 1));
+    const unsigned high = code >> postfix_bits;
+    const std::uint32_t offset = ((2u + (high & 1)) << extra_bits) - 4;
+    codes[kShortDistanceCodes + direct_codes + code] = {
+        (offset << postfix_bits) + (code & postfix_mask) + direct_codes + 1,
+        static_cast<std::uint8_t>(extra_bits)};
+  }
 }
 
 }  // namespace brotli

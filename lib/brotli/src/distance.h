@@ -21,21 +21,26 @@ class DistanceRing {
 
 inline constexpr unsigned kShortDistanceCodes = 16;
 
-// A distance code beyond the short and the direct ones, for one number of postfix bits: the
-// distance is ((offset + extra) << postfix bits) + low + 1 + direct codes, where extra is the
-// value of the code's extra bits.
+inline constexpr unsigned kMaxDirectCodes = 15 << 3;
+inline constexpr unsigned kMaxPostfixBits = 3;
+inline constexpr unsigned kMaxDistanceAlphabetSize =
+    kShortDistanceCodes + kMaxDirectCodes + (48u << kMaxPostfixBits);
+
+// A distance symbol beyond the short codes: the distance is base + (extra << postfix bits), extra
+// being the value of the symbol's extra bits.
 struct DistanceCode {
-  std::uint32_t offset;
+  std::uint32_t base;
   std::uint8_t extra_bits;
-  std::uint8_t low;
 };
 
-// The codes for `postfix_bits` (0 to 3), 48 << postfix_bits of them.
-const DistanceCode* distance_codes(unsigned postfix_bits);
+// Fills codes[symbol] for the symbols from kShortDistanceCodes up to the end of the distance
+// alphabet of a meta-block with those parameters.
+void fill_distance_codes(unsigned postfix_bits, unsigned direct_codes, DistanceCode* codes);
 
-// Turns a distance symbol (and its extra bits) into a distance, `codes` being the distance codes
-// for `postfix_bits`. Zero when a short code leads to a distance below 1.
-inline std::uint32_t read_distance(unsigned symbol, unsigned postfix_bits, unsigned direct_codes,
+// Turns a distance symbol (and its extra bits) into a distance, `codes` being those that
+// fill_distance_codes() made for `postfix_bits`. Zero when a short code leads to a distance
+// below 1.
+inline std::uint32_t read_distance(unsigned symbol, unsigned postfix_bits,
                                    const DistanceCode* codes, const DistanceRing& ring,
                                    BitReader& reader) {
   if (symbol < kShortDistanceCodes) {
@@ -48,10 +53,8 @@ inline std::uint32_t read_distance(unsigned symbol, unsigned postfix_bits, unsig
     const std::int64_t distance = std::int64_t{ring.last(kBack[symbol])} + kDelta[symbol];
     return distance > 0 ? static_cast<std::uint32_t>(distance) : 0;
   }
-  if (symbol < kShortDistanceCodes + direct_codes) return symbol - kShortDistanceCodes + 1;
-  const DistanceCode& code = codes[symbol - kShortDistanceCodes - direct_codes];
-  return ((code.offset + reader.read(code.extra_bits)) << postfix_bits) + code.low + direct_codes +
-         1;
+  const DistanceCode& code = codes[symbol];
+  return code.base + (reader.read(code.extra_bits) << postfix_bits);
 }
 
 }  // namespace brotli

@@ -47,7 +47,7 @@ bool CompressedHeader::read(BitReader& reader) {
 bool CompressedHeader::read_distance_parameters(BitReader& reader) {
   postfix_bits = reader.read(2);
   direct_codes = reader.read(4) << postfix_bits;
-  distance_codes = brotli::distance_codes(postfix_bits);
+  fill_distance_codes(postfix_bits, direct_codes, distance_codes.data());
   return !reader.overrun();
 }
 

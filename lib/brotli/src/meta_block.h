@@ -23,7 +23,7 @@ struct CompressedHeader {
   BlockTypes distance_types;
   unsigned postfix_bits = 0;
   unsigned direct_codes = 0;
-  const DistanceCode* distance_codes = nullptr;  // those for postfix_bits
+  std::array<DistanceCode, kMaxDistanceAlphabetSize> distance_codes;  // by distance symbol
   // Per literal block type (at most 256 of them): the context mode, and whether all contexts
   // share one tree.
   std::array<ContextMode, 256> literal_modes;
