@@ -176,8 +176,8 @@ bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& 
     --commands_left;
     const CommandCode& command = kCommandCodes[read_symbol(command_code, bits)];
     bits.ensure(2 * kMaxLengthExtraBits);
-    const std::uint32_t insert_length = command.insert.base + bits.take(command.insert.extra_bits);
-    const std::uint32_t copy_length = command.copy.base + bits.take(command.copy.extra_bits);
+    const std::uint32_t insert_length = command.insert_base + bits.take(command.insert_extra_bits);
+    const std::uint32_t copy_length = command.copy_base + bits.take(command.copy_extra_bits);
     if (insert_length > end - position) {
       valid = false;
       break;

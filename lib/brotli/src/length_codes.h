@@ -37,10 +37,12 @@ inline constexpr unsigned kInsertAndCopyAlphabetSize = 704;
 // The most extra bits of an insert or a copy length.
 inline constexpr unsigned kMaxLengthExtraBits = 24;
 
-// What one insert-and-copy symbol stands for.
+// What one insert-and-copy symbol stands for, packed into 8 bytes.
 struct CommandCode {
-  LengthCode insert;
-  LengthCode copy;
+  std::uint16_t insert_base;
+  std::uint16_t copy_base;
+  std::uint8_t insert_extra_bits;
+  std::uint8_t copy_extra_bits;
   bool reuses_last_distance;  // the distance is not coded: it is the last one used
 };
 
@@ -52,11 +54,16 @@ inline constexpr std::array<CommandCode, kInsertAndCopyAlphabetSize> kCommandCod
   std::array<CommandCode, kInsertAndCopyAlphabetSize> codes{};
   for (unsigned symbol = 0; symbol < kInsertAndCopyAlphabetSize; ++symbol) {
     const unsigned cell = symbol >> 6;
-    codes[symbol] = {kInsertLengthCodes[kInsertBase[cell] + ((symbol >> 3) & 7)],
-                     kCopyLengthCodes[kCopyBase[cell] + (symbol & 7)], cell < 2};
+    const LengthCode insert = kInsertLengthCodes[kInsertBase[cell] + ((symbol >> 3) & 7)];
+    const LengthCode copy = kCopyLengthCodes[kCopyBase[cell] + (symbol & 7)];
+    codes[symbol] = {static_cast<std::uint16_t>(insert.base), static_cast<std::uint16_t>(copy.base),
+                     insert.extra_bits, copy.extra_bits, cell < 2};
   }
   return codes;
 }();
+
+static_assert(sizeof(CommandCode) == 8);
+static_assert(kInsertLengthCodes.back().base <= 0xffff && kCopyLengthCodes.back().base <= 0xffff);
 
 inline std::uint32_t read_length(const LengthCode& code, BitReader& reader) {
   return code.base + reader.read(code.extra_bits);
