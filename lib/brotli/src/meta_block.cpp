@@ -39,9 +39,17 @@ bool CompressedHeader::read(BitReader& reader) {
 
   const unsigned distance_alphabet_size =
       kDistanceShortCodes + direct_codes + (48u << postfix_bits);
-  return literals.read(reader, kLiteralAlphabetSize, literal_trees) &&
-         commands.read(reader, kInsertAndCopyAlphabetSize, command_types.count) &&
-         distances.read(reader, distance_alphabet_size, distance_trees);
+  tables.clear();
+  // The root tables; sub-tables may add more.
+  tables.reserve(std::size_t{literal_trees + command_types.count + distance_trees} << kRootBits);
+  if (!literals.read(reader, kLiteralAlphabetSize, literal_trees, tables) ||
+      !commands.read(reader, kInsertAndCopyAlphabetSize, command_types.count, tables) ||
+      !distances.read(reader, distance_alphabet_size, distance_trees, tables))
+    return false;
+  literals.locate(tables);
+  commands.locate(tables);
+  distances.locate(tables);
+  return true;
 }
 
 bool CompressedHeader::read_distance_parameters(BitReader& reader) {

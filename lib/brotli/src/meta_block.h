@@ -33,6 +33,7 @@ struct CompressedHeader {
   PrefixCodeGroup literals;
   PrefixCodeGroup commands;  // one code per command block type
   PrefixCodeGroup distances;
+  PrefixTables tables;  // of the three groups
 
  private:
   bool read_distance_parameters(BitReader& reader);

@@ -13,8 +13,6 @@ namespace brotli {
 
 class OutputBuffer {
  public:
-  explicit OutputBuffer(std::size_t first_capacity) { bytes_.reserve(first_capacity); }
-
   // Reserves room for `end` bytes (the declared end of a meta-block, plus slack).
   void reserve(std::size_t end, bool last) {
     if (end > bytes_.capacity()) bytes_.reserve(last ? end : std::max(end, 2 * bytes_.capacity()));

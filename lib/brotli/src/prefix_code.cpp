@@ -9,7 +9,6 @@ namespace brotli {
 namespace {
 
 constexpr unsigned kMaxAlphabetSize = 704;
-constexpr unsigned kMaxCodesInGroup = 256;  // trees, or block types
 constexpr unsigned kCodeLengthCodes = 18;
 constexpr unsigned kRepeatPrevious = 16;  // the code after it, 17, repeats zero
 constexpr int kSymbolSpace = 1 << kMaxCodeLength;
@@ -299,17 +298,18 @@ bool read_prefix_code(BitReader& reader, unsigned alphabet_size, PrefixTables& t
   return read_complex_code(reader, kind, alphabet_size, tables);
 }
 
-bool PrefixCodeGroup::read(BitReader& reader, unsigned alphabet_size, unsigned count) {
-  tables_.clear();
-  tables_.reserve(std::size_t{count} << kRootBits);  // the root tables; sub-tables may add more
-  std::array<std::size_t, kMaxCodesInGroup> offsets;
+bool PrefixCodeGroup::read(BitReader& reader, unsigned alphabet_size, unsigned count,
+                           PrefixTables& tables) {
+  count_ = count;
   for (unsigned i = 0; i < count; ++i) {
-    offsets[i] = tables_.size();
-    if (!read_prefix_code(reader, alphabet_size, tables_) || reader.overrun()) return false;
+    offsets_[i] = tables.size();
+    if (!read_prefix_code(reader, alphabet_size, tables) || reader.overrun()) return false;
   }
-  codes_.resize(count);
-  for (unsigned i = 0; i < count; ++i) codes_[i] = tables_.data() + offsets[i];
   return true;
+}
+
+void PrefixCodeGroup::locate(const PrefixTables& tables) {
+  for (unsigned i = 0; i < count_; ++i) codes_[i] = tables.data() + offsets_[i];
 }
 
 }  // namespace brotli

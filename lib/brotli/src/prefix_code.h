@@ -4,6 +4,8 @@
 // table; codes longer than that continue in a sub-table that the root entry points to.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -55,17 +57,23 @@ inline std::uint32_t read_symbol(const PrefixEntry* table, BitReader& reader) {
 }
 
 // Several codes over one alphabet, as a meta-block declares them (one per tree or block type).
+// Their tables live in storage shared with other groups.
 class PrefixCodeGroup {
  public:
-  // Reads `count` code descriptions (at most 256). False when one is malformed.
-  bool read(BitReader& reader, unsigned alphabet_size, unsigned count);
+  // Reads `count` code descriptions (at most 256), appending their tables to `tables`. False
+  // when one is malformed.
+  bool read(BitReader& reader, unsigned alphabet_size, unsigned count, PrefixTables& tables);
+
+  // Points the codes into `tables`, once no table is added to it any more.
+  void locate(const PrefixTables& tables);
 
   const PrefixEntry* code(unsigned index) const { return codes_[index]; }
   const PrefixEntry* const* codes() const { return codes_.data(); }
 
  private:
-  PrefixTables tables_;
-  std::vector<const PrefixEntry*> codes_;
+  unsigned count_ = 0;
+  std::array<std::size_t, 256> offsets_;  // in the storage, until located
+  std::array<const PrefixEntry*, 256> codes_;
 };
 
 // Reads one code description and appends its table to `tables`. False when malformed.
