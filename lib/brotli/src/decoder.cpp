@@ -20,8 +20,7 @@ unsigned read_window_bits(BitReader& reader) {
 
 }  // namespace
 
-Decoder::Decoder(std::span<const std::uint8_t> stream)
-    : reader_(stream.data(), stream.size()) {}
+Decoder::Decoder(std::span<const std::uint8_t> stream) : reader_(stream.data(), stream.size()) {}
 
 bool Decoder::run() {
   Step step = Step::kStreamHeader;

@@ -250,6 +250,7 @@ bool read_complex_code(BitReader& stream_reader, unsigned skipped, unsigned alph
   // Each step takes at least one symbol, so the loop ends however the input runs out; bits read
   // past its end show as an overrun afterwards.
   CodeLengths lengths;
+  PrefixEntry* used = lengths.used.data();  // the next entry; counted in lengths at the end
   unsigned symbol = 0;
   unsigned previous_length = kDefaultPreviousLength;
   unsigned repeat = 0;
@@ -263,7 +264,8 @@ bool read_complex_code(BitReader& stream_reader, unsigned skipped, unsigned alph
     if (code < kRepeatPrevious) {
       repeat_code = 0;
       if (code != 0) {
-        lengths.add(symbol, code);
+        *used++ = {static_cast<std::uint16_t>(code), static_cast<std::uint16_t>(symbol)};
+        ++lengths.count[code];
         previous_length = code;
         space -= kSymbolSpace >> code;
       }
@@ -279,13 +281,17 @@ bool read_complex_code(BitReader& stream_reader, unsigned skipped, unsigned alph
     const unsigned added = repeat - old_repeat;
     if (added > alphabet_size - symbol) return false;
     if (length != 0) {
-      for (unsigned i = 0; i < added; ++i) lengths.add(symbol + i, length);
+      for (unsigned i = 0; i < added; ++i) {
+        *used++ = {static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(symbol + i)};
+      }
+      lengths.count[length] += static_cast<std::uint16_t>(added);
       space -= static_cast<int>(added) * (kSymbolSpace >> length);
     }
     symbol += added;
   }
   stream_reader = reader;
   if (space != 0 || reader.overrun()) return false;
+  lengths.used_count = static_cast<unsigned>(used - lengths.used.data());
   build_table(lengths, tables);
   return true;
 }
