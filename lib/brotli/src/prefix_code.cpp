@@ -191,13 +191,31 @@ bool read_simple_code(BitReader& reader, unsigned alphabet_size, PrefixTables& t
   if (count == 4)
     code_lengths = reader.read(1) ? std::array<std::uint8_t, 4>{1, 2, 3, 3}
                                   : std::array<std::uint8_t, 4>{2, 2, 2, 2};
-  // The lengths go with the symbols in the order listed; the table wants them by symbol.
-  std::array<unsigned, 4> order = {0, 1, 2, 3};
-  std::sort(order.begin(), order.begin() + count,
-            [&](unsigned a, unsigned b) { return symbols[a] < symbols[b]; });
-  CodeLengths lengths;
-  for (unsigned i = 0; i < count; ++i) lengths.add(symbols[order[i]], code_lengths[order[i]]);
-  build_table(lengths, tables);
+  // The lengths go with the symbols in the order listed (never decreasing); canonical order
+  // sorts the symbols of one length by value.
+  std::array<PrefixEntry, 4> code;
+  for (unsigned i = 0; i < count; ++i) {
+    PrefixEntry entry{code_lengths[i], symbols[i]};
+    unsigned j = i;
+    for (; j > 0 && code[j - 1].bits == entry.bits && code[j - 1].value > entry.value; --j) {
+      code[j] = code[j - 1];
+    }
+    code[j] = entry;
+  }
+  // The table repeats with the period of the longest word; each word fills its entries in one
+  // period, then the period is copied.
+  const std::size_t base = tables.size();
+  tables.resize(base + (1u << kRootBits));
+  PrefixEntry* root = tables.data() + base;
+  const unsigned period = 1u << code[count - 1].bits;
+  unsigned word = 0;
+  unsigned previous_length = code[0].bits;
+  for (unsigned i = 0; i < count; ++i) {
+    word <<= code[i].bits - previous_length;
+    previous_length = code[i].bits;
+    fill(root, reverse_bits(word++, code[i].bits), 1u << code[i].bits, period, code[i]);
+  }
+  repeat_table(root, period, 1u << kRootBits);
   return true;
 }
 
