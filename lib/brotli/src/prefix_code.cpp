@@ -61,9 +61,27 @@ struct CodeLengths {
   std::array<std::uint16_t, kMaxCodeLength + 1> count{};
 };
 
-// Doubles the filled part of a table, `size` entries, until it is `target` entries long.
+// Doubles the filled part of a table, `size` entries, until it is `target` entries long. Copies of
+// a fixed size for small parts, so that those take no call.
 void repeat_table(PrefixEntry* table, unsigned size, unsigned target) {
-  for (; size < target; size *= 2) std::memcpy(table + size, table, size * sizeof(PrefixEntry));
+  for (; size < target; size *= 2) {
+    switch (size) {
+      case 2:
+        std::memcpy(table + 2, table, 2 * sizeof(PrefixEntry));
+        break;
+      case 4:
+        std::memcpy(table + 4, table, 4 * sizeof(PrefixEntry));
+        break;
+      case 8:
+        std::memcpy(table + 8, table, 8 * sizeof(PrefixEntry));
+        break;
+      case 16:
+        std::memcpy(table + 16, table, 16 * sizeof(PrefixEntry));
+        break;
+      default:
+        std::memcpy(table + size, table, size * sizeof(PrefixEntry));
+    }
+  }
 }
 
 // The used symbols in canonical order: by length, then value. In that order the code words
