@@ -58,10 +58,18 @@ class LiteralCodes {
   explicit LiteralCodes(const CompressedHeader& header)
       : header_(header), codes_(header.literals.codes()) {}
 
+  // The code of each context is looked up once per block, which takes a load off each literal.
   void select(unsigned block_type) {
-    map_ = header_.literal_map.data() + (block_type << kLiteralContextBits);
+    const std::uint8_t* map = header_.literal_map.data() + (block_type << kLiteralContextBits);
     lookup_ = &context_lookup(header_.literal_modes[block_type]);
-    single_ = header_.literal_map_is_uniform[block_type] ? codes_[map_[0]] : nullptr;
+    if (header_.literal_map_is_uniform[block_type]) {
+      single_ = codes_[map[0]];
+      return;
+    }
+    single_ = nullptr;
+    for (unsigned context = 0; context < (1u << kLiteralContextBits); ++context) {
+      by_context_[context] = codes_[map[context]];
+    }
   }
 
   // Decodes `count` literals to `out` from `position` on and returns the position after them.
@@ -78,7 +86,7 @@ class LiteralCodes {
     std::uint8_t before_previous = position > 1 ? out[position - 2] : 0;
     for (; position < end; ++position) {
       const PrefixEntry* code =
-          codes_[map_[lookup_->first[previous] | lookup_->second[before_previous]]];
+          by_context_[lookup_->first[previous] | lookup_->second[before_previous]];
       before_previous = previous;
       previous = static_cast<std::uint8_t>(read_symbol(code, bits));
       out[position] = previous;
@@ -89,9 +97,9 @@ class LiteralCodes {
  private:
   const CompressedHeader& header_;
   const PrefixEntry* const* codes_;
-  const std::uint8_t* map_ = nullptr;
   const ContextLookup* lookup_ = nullptr;
   const PrefixEntry* single_ = nullptr;
+  std::array<const PrefixEntry*, 1u << kLiteralContextBits> by_context_;
 };
 
 // The distance code of each distance context, for the current distance block type.
