@@ -1,5 +1,8 @@
 // Reads a Brotli stream bit by bit, least significant bit of each byte first.
 //
+// The short functions that the decoding loops call for every symbol are always inlined, also in
+// builds for size: a call would move the reader out of registers.
+//
 // Bits are kept in a 64-bit accumulator refilled eight bytes at a time. Past the end of the
 // input the reader supplies zero bits, so that hot loops need no bounds check; `overrun()`
 // tells afterwards whether any of those made-up bits were consumed.
@@ -20,7 +23,7 @@ class BitReader {
   BitReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
   // Guarantees at least 56 bits in the accumulator.
-  void refill() {
+  [[gnu::always_inline]] void refill() {
     if (next_ + 8 <= size_) {
       std::uint64_t word;
       std::memcpy(&word, data_ + next_, 8);
@@ -33,26 +36,26 @@ class BitReader {
   }
 
   // Refills only when fewer than `count` bits are at hand.
-  void ensure(unsigned count) {
+  [[gnu::always_inline]] void ensure(unsigned count) {
     if (available_ < count) refill();
   }
 
   // The next bits without consuming them; valid up to the count last ensured.
-  std::uint64_t peek() const { return bits_; }
+  [[gnu::always_inline]] std::uint64_t peek() const { return bits_; }
 
-  void drop(unsigned count) {
+  [[gnu::always_inline]] void drop(unsigned count) {
     bits_ >>= count;
     available_ -= count;
   }
 
   // Reads up to 32 bits.
-  std::uint32_t read(unsigned count) {
+  [[gnu::always_inline]] std::uint32_t read(unsigned count) {
     ensure(count);
     return take(count);
   }
 
   // Reads up to 32 bits that an earlier ensure() made sure of.
-  std::uint32_t take(unsigned count) {
+  [[gnu::always_inline]] std::uint32_t take(unsigned count) {
     const auto value = static_cast<std::uint32_t>(bits_) & kLowBits[count];
     drop(count);
     return value;
@@ -89,7 +92,7 @@ class BitReader {
   }
 
   // True when more bits were consumed than the input holds.
-  bool overrun() const {
+  [[gnu::always_inline]] bool overrun() const {
     // Only padding bytes loaded past the end can have been consumed beyond it.
     return next_ > size_ && consumed_bits() > std::uint64_t{size_} * 8;
   }

@@ -40,9 +40,10 @@ void fill_distance_codes(unsigned postfix_bits, unsigned direct_codes, DistanceC
 // Turns a distance symbol (and its extra bits) into a distance, `codes` being those that
 // fill_distance_codes() made for `postfix_bits`. Zero when a short code leads to a distance
 // below 1.
-inline std::uint32_t read_distance(unsigned symbol, unsigned postfix_bits,
-                                   const DistanceCode* codes, const DistanceRing& ring,
-                                   BitReader& reader) {
+[[gnu::always_inline]] inline std::uint32_t read_distance(unsigned symbol, unsigned postfix_bits,
+                                                          const DistanceCode* codes,
+                                                          const DistanceRing& ring,
+                                                          BitReader& reader) {
   if (symbol < kShortDistanceCodes) {
     // The last four distances, then the last and the one before it, each adjusted by -1, +1,
     // -2, +2, -3, +3.

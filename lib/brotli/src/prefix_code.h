@@ -43,7 +43,8 @@ struct UnsetAllocator : std::allocator<T> {
 using PrefixTables = std::vector<PrefixEntry, UnsetAllocator<PrefixEntry>>;
 
 // Decodes one symbol.
-inline std::uint32_t read_symbol(const PrefixEntry* table, BitReader& reader) {
+[[gnu::always_inline]] inline std::uint32_t read_symbol(const PrefixEntry* table,
+                                                        BitReader& reader) {
   reader.ensure(kMaxCodeLength);
   const auto bits = static_cast<std::uint32_t>(reader.peek());
   PrefixEntry entry = table[bits & ((1u << kRootBits) - 1)];

@@ -42,7 +42,8 @@ void uppercase_body(std::uint8_t* body, unsigned length, TransformKind kind);
 
 // Copies `length` bytes (up to 24) in two overlapping fixed-size copies, reading and writing
 // only those bytes.
-inline void copy_short(std::uint8_t* out, const std::uint8_t* in, std::size_t length) {
+[[gnu::always_inline]] inline void copy_short(std::uint8_t* out, const std::uint8_t* in,
+                                              std::size_t length) {
   if (length >= 16) {
     std::memcpy(out, in, 16);
     std::memcpy(out + length - 16, in + length - 16, 16);
@@ -60,8 +61,8 @@ inline void copy_short(std::uint8_t* out, const std::uint8_t* in, std::size_t le
 // Writes the transformed word to `out` (room for kMaxTransformedLength bytes) and returns its
 // length; the bytes after it, up to kMaxTransformedLength, may be overwritten too. `transform` is
 // below kTransformCount.
-inline unsigned transform_word(std::span<const std::uint8_t> word, unsigned transform,
-                               std::uint8_t* out) {
+[[gnu::always_inline]] inline unsigned transform_word(std::span<const std::uint8_t> word,
+                                                      unsigned transform, std::uint8_t* out) {
   const PackedTransform& t = kPackedTransforms[transform];
   std::memcpy(out, t.prefix.data(), 8);
   std::uint8_t* const body = out + t.prefix_length;
