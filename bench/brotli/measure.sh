@@ -34,7 +34,7 @@ for name in "${cases[@]}"; do
   LD_BIND_NOW=1 valgrind --tool=callgrind --callgrind-out-file="$out" "$program" \
     --benchmark_filter="/$name\$" --benchmark_min_time=0.05 >/dev/null 2>&1
   annotated=$(mktemp)
-  callgrind_annotate --inclusive=yes --tree=caller "$out" >"$annotated" 2>/dev/null
+  callgrind_annotate --threshold=100 --inclusive=yes --tree=caller "$out" >"$annotated" 2>/dev/null
   ours=$(per_call "$annotated" 'brotli::decode\\(')
   theirs=$(per_call "$annotated" 'brotli_test::reference_decode_sized')
   awk -v n="$name" -v a="$ours" -v b="$theirs" \
