@@ -18,7 +18,9 @@ namespace {
 void copy_back_reference(std::uint8_t* dst, std::uint32_t distance, std::uint32_t length) {
   const std::uint8_t* src = dst - distance;
   if (distance >= 16) {
-    for (std::uint32_t i = 0; i < length; i += 16) std::memcpy(dst + i, src + i, 16);
+    // Most copies are short: the first chunk goes without a loop (the length is at least 2).
+    std::memcpy(dst, src, 16);
+    for (std::uint32_t i = 16; i < length; i += 16) std::memcpy(dst + i, src + i, 16);
   } else if (distance >= 8) {
     for (std::uint32_t i = 0; i < length; i += 8) std::memcpy(dst + i, src + i, 8);
   } else {
