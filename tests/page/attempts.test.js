@@ -161,6 +161,35 @@ describe('start page', () => {
     await retryAndHandOver(held);
   });
 
+  const failures = [
+    { name: 'the probe failed', fail: ({ probes }) => probes[0].abort() },
+    { name: 'no answer in 12 s', fail: ({ clock }) => clock.runFor(12000) },
+  ];
+  for (const { name, fail } of failures) {
+    test(`after a failure (${name}) no probe is made until the button is pressed`, async (t) => {
+      const held = await openHeld(t);
+      const { page, clock, probes, navigations } = held;
+      await page.goto(h.START);
+      await waitProbes(probes, 1);
+      await fail(held);
+      await h.until(async () => (await h.pageState(page)).msg === h.FAILED.msg, 'the failure');
+
+      // A minute of the page's time, every timer started meanwhile included.
+      await clock.runFor(60000);
+      assert.deepEqual(await h.pageState(page), h.FAILED);
+      assert.equal(await h.fetchCalls(page), 1);
+
+      // The button makes the next probe, at once, and that one attempt hands over.
+      await page.click('#retry');
+      assert.equal(await h.fetchCalls(page), 2);
+      await waitProbes(probes, 2);
+      await h.answerHome(probes[1]);
+      await page.waitForURL(h.HOME);
+      assert.equal(probes.length, 2);
+      assert.equal(navigations(), 1);
+    });
+  }
+
   const retries = [
     { old: 'answered', settleOld: (r) => h.answerHome(r), settleNew: (r) => r.abort(),
       end: 'fails' },

@@ -71,6 +71,28 @@ describe('hand-over', () => {
     });
   }
 
+  test('a navigation held back past 12 s keeps the waiting text until the home is shown',
+    async (t) => {
+      // In real time: while a navigation is pending the test cannot reach the page, nor move a
+      // fake clock in it, so the page reports its states itself.
+      const { context, page, close } = await h.openBrowser({ originPort: origin.port });
+      t.after(close);
+      const states = await h.recordStates(context);
+      let navigation;
+      const requests = await h.simulateHome(context, (route) => {
+        if (!route.request().isNavigationRequest()) return h.answerHome(route);
+        navigation = route;
+      });
+      await page.goto(h.START);
+      await h.until(() => navigation, 'the navigation to the online home');
+      // The home sends its page 16 s after the probe's answer, past the attempt's 12 s.
+      await new Promise((resolve) => setTimeout(resolve, 16000));
+      await h.answerHome(navigation);
+      await assertLeftForGood(page, h.HOME);
+      assert.deepEqual(states, [h.WAITING]);
+      assert.equal(requests.length, 2);
+    });
+
   test('the probe leaves no answer in the HTTP cache for later requests of the page',
     async (t) => {
       // Answers that may be cached for a day, except for navigations. They are style sheets,

@@ -43,12 +43,15 @@ async function startOrigin() {
   return { port: Number(line), stop: () => (child.stdin.end(), exited) };
 }
 
-// Counts settled fetch promises in the page. The counter's handlers are attached before the
-// page's own, so once the count has moved the page's handlers have run as well.
+// Counts the page's fetch calls, as they are made, and their settled promises. The counter's
+// handlers are attached before the page's own, so once the count has moved the page's handlers
+// have run as well.
 function countSettledFetches() {
   const real = window.fetch;
+  window.__fetchCalls = 0;
   window.__settledFetches = 0;
   window.fetch = function (...args) {
+    window.__fetchCalls++;
     const probe = real.apply(this, args);
     const count = () => window.__settledFetches++;
     probe.then(count, count);
@@ -124,6 +127,32 @@ function pageState(page) {
   }));
 }
 
+// The page's states as it reports them itself, in order: each change of its texts or of the
+// button's display, from its first parse on. Unlike an evaluation from the test, which waits
+// while a navigation is pending, the report also arrives while the next document is loading.
+async function recordStates(context) {
+  const states = [];
+  await context.exposeBinding('__lumetaState', (source, state) => { states.push(state); });
+  await context.addInitScript(() => {
+    addEventListener('DOMContentLoaded', () => {
+      const [msg, sub, button] = ['msg', 'sub', 'retry'].map((id) => document.getElementById(id));
+      if (!msg) return;
+      const report = () => window.__lumetaState({
+        msg: msg.textContent, sub: sub.textContent, button: button.style.display,
+      });
+      new MutationObserver(report).observe(document.body, {
+        subtree: true, childList: true, characterData: true, attributes: true,
+      });
+      report();
+    });
+  });
+  return states;
+}
+
+function fetchCalls(page) {
+  return page.evaluate(() => window.__fetchCalls);
+}
+
 function settledFetches(page, count) {
   return until(() => page.evaluate((n) => window.__settledFetches >= n, count),
                `${count} settled probes`);
@@ -183,5 +212,5 @@ async function startHttpsHome(handler) {
 
 module.exports = {
   HOME, START, HOME_PAGE, WAITING, FAILED, until, startOrigin, openBrowser, simulateHome, answerHome,
-  pageState, settledFetches, screenshot, startHttpsHome,
+  pageState, recordStates, fetchCalls, settledFetches, screenshot, startHttpsHome,
 };
