@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What the user's input does to the Linux program's window, each test on a display of its own:
-zoom keys leave the page as it is, and a file dragged from another program
-onto the window reaches the shell's drag events, never the page.
+zoom keys leave the page as it is, a file dragged from another program onto the window reaches
+the shell's drag events, never the page, a drag inside the page stays the page's own, and the
+page's context menu offers no inspector.
 
 usage: test_input.py <run_events built with input_probe.html as its page> <drag_source.py>
 """
@@ -21,6 +22,7 @@ PROGRAM, DRAG_SOURCE = sys.argv[1], sys.argv[2]
 TITLE = "露米塔"
 WHITE, BLUE = (0xFF, 0xFF, 0xFF), (0x30, 0x60, 0xC0)
 FLIPS = [(0x20, 0xA0, 0x40), (0xE0, 0x80, 0x20)]  # green, orange: the page's answer to a key
+PURPLE = (0x80, 0x40, 0xC0)  # the box dropped after a drag inside the page
 BOX = (200, 200)
 
 
@@ -78,7 +80,11 @@ class InputTest(unittest.TestCase):
                 counts[rgb] = counts.get(rgb, 0) + 1
         return counts
 
-    def wait_for_box(self, window, colour):
+    def pixel(self, window, x, y):
+        data = window.get_image(x, y, 1, 1, 2, 0xFFFFFFFF).data  # ZPixmap, BGRX
+        return (data[2], data[1], data[0])
+
+    def wait_for_box(self, window, colour, deadline=60.0):
         """Waits until the window holds nothing but the white page and the box in `colour` at
         its own size: no zoom, no other view."""
         seen = []
@@ -88,9 +94,33 @@ class InputTest(unittest.TestCase):
             return set(seen[0]) == {WHITE, colour} and seen[0][colour] == BOX[0] * BOX[1]
 
         try:
-            x11.wait_for(shown, what=f"the page alone with its box in {colour}")
+            x11.wait_for(shown, deadline=deadline, what=f"the page alone with its box in {colour}")
         except AssertionError as error:
             raise AssertionError(f"{error}; last seen {sorted(seen[0].items())[:6]}") from None
+
+    def drag_until(self, start, target, landed, what):
+        """Drags with the mouse from `start` to `target` (root coordinates) until `landed()`
+        holds. Without a window manager such drags land only now and then: at most 8 tries.
+        Returns whether one landed."""
+        for _ in range(8):
+            steps = []
+            for fraction in (0.02, 0.1, 0.3, 0.6, 0.9, 1.0):
+                x = start[0] + int((target[0] - start[0]) * fraction)
+                y = start[1] + int((target[1] - start[1]) * fraction)
+                steps += ["mousemove", str(x), str(y), "sleep", "0.15"]
+            self.xdotool("mousemove", *map(str, start), "mousedown", "1", "sleep", "0.2",
+                         *steps, "mousemove", str(target[0] + 1), str(target[1]), "sleep", "0.3",
+                         "mouseup", "1")
+            try:
+                x11.wait_for(landed, deadline=5, what=what)
+                return True
+            except AssertionError:
+                continue
+        return False
+
+    def window_place(self, window):
+        return x11.wait_for(lambda: (g := self.x.geometry(window))[2] > 0 and g,
+                            what="the window's place")
 
     def test_zoom_keys_leave_the_page_as_it_is(self):
         proc, _, window = self.start_program()
@@ -122,27 +152,12 @@ class InputTest(unittest.TestCase):
         source = self.x.wait_for_window("drag source")
         proc, output, window = self.start_program()
         sx, sy, sw, sh = self.x.geometry(source)
-        wx, wy, ww, wh = x11.wait_for(lambda: (g := self.x.geometry(window))[2] > 0 and g,
-                                      what="the window's place")
+        wx, wy, ww, wh = self.window_place(window)
         start, target = (sx + sw // 2, sy + sh // 2), (wx + ww // 2, wy + wh // 2)
         self.assertFalse(sx <= target[0] < sx + sw and sy <= target[1] < sy + sh)
 
-        # Without a window manager such drags land only now and then: repeat until one does.
-        for _ in range(8):
-            steps = []
-            for fraction in (0.02, 0.1, 0.3, 0.6, 0.9, 1.0):
-                x = start[0] + int((target[0] - start[0]) * fraction)
-                y = start[1] + int((target[1] - start[1]) * fraction)
-                steps += ["mousemove", str(x), str(y), "sleep", "0.15"]
-            self.xdotool("mousemove", *map(str, start), "mousedown", "1", "sleep", "0.2",
-                         *steps, "mousemove", str(target[0] + 1), str(target[1]), "sleep", "0.3",
-                         "mouseup", "1")
-            try:
-                x11.wait_for(lambda: any(" dropped " in line for line in output.lines),
-                             deadline=5, what="a drop")
-                break
-            except AssertionError:
-                continue
+        self.drag_until(start, target, lambda: any(" dropped " in line for line in output.lines),
+                        "a drop")
         drags = [line for line in output.lines if line.startswith("drag ")]
         at = f"at {target[0] - wx + 1},{target[1] - wy} {dropped}"
         self.assertIn(f"drag dropped main {at}", drags)
@@ -162,6 +177,55 @@ class InputTest(unittest.TestCase):
         self.x.request_close(window)
         proc.communicate(timeout=60)
         self.assertEqual(proc.returncode, 0)
+
+    def test_drag_inside_the_page_is_the_page_own(self):
+        proc, output, window = self.start_program()
+        wx, wy, ww, wh = self.window_place(window)
+        centre = (ww // 2 + 1, wh // 2)  # where the box is dropped, in the window
+        landed = self.drag_until((wx + BOX[0] // 2, wy + BOX[1] // 2), (wx + ww // 2, wy + wh // 2),
+                                 lambda: self.pixel(window, *centre) == PURPLE, "a drop in the page")
+        self.assertTrue(landed, "no drag inside the page reached the page's drop in 8 tries; "
+                        f"last seen {sorted(self.pixels(window).items())[:6]}")
+        # The page took its own drop: the box alone, moved; the shell saw no drag.
+        self.wait_for_box(window, PURPLE)
+        self.assertEqual(self.pixel(window, BOX[0] // 2, BOX[1] // 2), WHITE)
+        self.assertEqual([line for line in output.lines if line.startswith("drag ")], [])
+        self.x.request_close(window)
+        proc.communicate(timeout=60)
+        self.assertEqual(proc.returncode, 0)
+
+    def test_context_menu_offers_no_inspector(self):
+        proc, _, window = self.start_program()
+        watch = x11.MapWatch(self.x)
+        self.xdotool("windowfocus", "--sync", str(window.id))
+        self.xdotool("key", "a")  # a state of the page that a reload undoes
+        self.wait_for_box(window, FLIPS[0])
+        mapped = []
+
+        def popups():
+            mapped.extend(watch.mapped())
+            return [w for w in mapped if self.override_redirect(w)]
+
+        self.xdotool("mousemove", "--window", str(window.id), "600", "500", "click", "3")
+        x11.wait_for(popups, what="the page's context menu")
+        # The menu's last item: the inspector's when the developer extras are on, else the
+        # engine's reload, which brings the page back as it was loaded.
+        self.xdotool("key", "Up", "Return")
+        self.wait_for_box(window, BLUE)
+        popups()
+        self.assertEqual([w for w in mapped if not self.override_redirect(w)], [])
+        self.x.request_close(window)
+        proc.communicate(timeout=60)
+        self.assertEqual(proc.returncode, 0)
+
+    def override_redirect(self, window_id):
+        """Whether the window is a popup (a menu), as opposed to a top-level window. A window
+        that is gone by now counts as one: an inspector's window stays until it is closed."""
+        try:
+            window = self.x.d.create_resource_object("window", window_id)
+            return bool(window.get_attributes().override_redirect)
+        except Exception:  # noqa: BLE001
+            return True
 
 
 if __name__ == "__main__":
