@@ -111,11 +111,15 @@ Failure WinBackend::create_webview(const std::string& label, WebViewSpec spec) {
     return "runtime error: failed to create webview: no window \"" + label + "\"";
   }
   NativeWindow& window = *found->second;
+  // The window stays hidden until the runtime has made the web view's controller: a web view
+  // that the runtime refuses ends the program without a window ever shown.
   auto web_view = std::make_unique<win::WebView>(
-      window.handle(), std::move(spec), *this, [&window] { window.cover_web_view_windows(); },
+      window.handle(), std::move(spec), *this,
+      [&window] {
+        window.cover_web_view_windows();
+        window.show();
+      },
       workers_, ui_queue_);
-  // Shown only now, once the web view's profile folder is in place.
-  window.show();
   if (auto error = web_view->start(loader_)) return error;
   window.set_web_view(std::move(web_view));
   return std::nullopt;

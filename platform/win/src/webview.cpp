@@ -98,7 +98,6 @@ void WebView::State::controller_created(HRESULT hr, ICoreWebView2Controller* cre
   check(controller->put_Bounds(bounds));
   check(controller->put_IsVisible(TRUE));
   apply_settings();
-  if (on_created) on_created();
 
   EventRegistrationToken token{};
   local_requests = std::make_shared<LocalRequests>(environment, spec.answer_local, workers, ui);
@@ -124,6 +123,9 @@ void WebView::State::controller_created(HRESULT hr, ICoreWebView2Controller* cre
       self, [](State& state, HRESULT result, LPCWSTR) { state.script_added(result); });
   check(web_view->AddScriptToExecuteOnDocumentCreated(to_wide(spec.bridge_script).c_str(),
                                                       on_added.get()));
+  // Last, once nothing here can fail any more: the window is shown, and the focus that it takes
+  // goes on into the web view.
+  if (on_created) on_created();
   if (GetFocus() == parent) controller->MoveFocus(kMoveFocusReasonProgrammatic);
 }
 

@@ -18,8 +18,9 @@ namespace platform::win {
 
 class WebView {
  public:
-  // `created` runs once the runtime has made the web view's controller (and its windows). The
-  // local origin's answers are computed by `workers` and handed back through `ui`.
+  // `created` runs once the runtime has made the web view's controller (and its windows) and
+  // the web view is set up. The local origin's answers are computed by `workers` and handed back
+  // through `ui`.
   WebView(HWND parent, detail::WebViewSpec spec, CallbackBoundary& boundary,
           std::function<void()> created, detail::WorkerPool& workers, UiThreadQueue& ui);
   WebView(const WebView&) = delete;

@@ -90,13 +90,16 @@ class WindowTest(unittest.TestCase):
             self.assertEqual([e["event"] for e in events].count("version"), 1)
             self.assertLess(index_of(events, "version"), index_of(events, "environment"))
 
-            # The window is shown once, as the web view starts to be made.
+            # The window is shown once, when the runtime has made the controller and the web view
+            # is set up, and it takes the focus into the web view.
             self.assertEqual([e["title"] for e in events if e["event"] == "window_shown"],
                              [TITLE])
-            self.assertLess(index_of(events, "window_shown"), index_of(events, "environment"))
+            shown = index_of(events, "window_shown")
+            self.assertLess(index_of(events, "add_script"), shown)
+            self.assertIn("move_focus", [e["event"] for e in events[shown:]])
 
             # The window as the controller found it: title, client size, centring in the work
-            # area with its frame, minimum client size, styles, shown and focused, its icon.
+            # area with its frame, minimum client size, styles, not yet shown, its icon.
             w = first["controller"]
             self.assertEqual(w["title"], TITLE)
             self.assert_geometry(w, (1280, 820), (380, 620))
@@ -104,8 +107,7 @@ class WindowTest(unittest.TestCase):
                 self.assertTrue(w["style"] & bit, hex(bit))
             self.assertFalse(w["ex_style"] & WS_EX_TOOLWINDOW)
             self.assertFalse(w["owner"])
-            self.assertTrue(w["visible"] and w["foreground"])
-            self.assertFalse(w["iconic"] or w["zoomed"])
+            self.assertFalse(w["visible"] or w["iconic"] or w["zoomed"])
             self.assertTrue(w["big_icon"] and w["small_icon"])
             self.assertTrue(w["sta"])
 
@@ -287,13 +289,26 @@ class WindowTest(unittest.TestCase):
             self.assertNotIn("failed at", stderr)
             self.assertEqual(run.events()[-1]["event"], "close")
 
-    def test_web_view_that_the_runtime_refuses_is_fatal(self):
+    def test_web_view_that_the_runtime_refuses_is_fatal_and_no_window_is_ever_mapped(self):
         prefix = "Failed to setup app: runtime error: failed to create webview: "
+        # A display of the test's own, so that every window mapped there is the program's, and a
+        # prefix used with no other display, whose server is ended before the display goes.
+        env = wine_program.wine_env(os.path.join(WORK, "wineprefix-own-display"))
+        screen = x11.PrivateDisplay().__enter__()
+        env["DISPLAY"] = screen.name
+        x = x11.Display(screen.name)
+
+        def end_display():
+            subprocess.run([wine_program.WINESERVER, "-k"], env=env, timeout=60)
+            x.close()
+            screen.__exit__(None, None, None)
+        self.addCleanup(end_display)
+        watch = x11.MapWatch(x)
         for failing, code in (("environment", "(0x80070002)"), ("controller", "(0x80070005)")):
             with self.subTest(failing=failing), \
-                    Run(PROGRAM, WORK, LOADER, self.env,
-                        {"LUMETA_FAKE_WEBVIEW2_FAIL": failing}) as run:
+                    Run(PROGRAM, WORK, LOADER, env, {"LUMETA_FAKE_WEBVIEW2_FAIL": failing}) as run:
                 status, stderr = run.finish()
+                self.assertEqual(watch.mapped(), [], "a window was mapped")
                 self.assertEqual(status, 101, stderr)
                 lines = stderr.splitlines()
                 message = next((l for l in lines if l.startswith(prefix)), None)
