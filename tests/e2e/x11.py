@@ -129,8 +129,13 @@ def wait_for(predicate, deadline=60.0, what="condition"):
 
 
 def start(argv, env_extra=None, **kwargs):
+    """Starts `argv` with the environment changed by `env_extra`, where None unsets a name."""
     env = dict(os.environ)
-    env.update(env_extra or {})
+    for name, value in (env_extra or {}).items():
+        if value is None:
+            env.pop(name, None)
+        else:
+            env[name] = value
     return subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, **kwargs)
 

@@ -101,6 +101,7 @@ void App::State::create_window(const WindowDefinition& definition) {
     spec.data_folder = detail::join_path(*base, context.config.identifier);
   }
   if (spec.data_folder) {
+    if (auto error = backend->profile_folder_error(*spec.data_folder)) fail(*error);
     if (auto error = detail::ensure_folder(*spec.data_folder)) fail(*error);
   }
   if (!backend->runtime_available()) {

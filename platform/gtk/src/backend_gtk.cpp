@@ -63,14 +63,11 @@ class GtkBackend final : public Backend {
   bool runtime_available() const override { return true; }
 
   std::optional<std::string> local_data_folder() const override {
-    if (const char* data_home = std::getenv("XDG_DATA_HOME");
-        data_home != nullptr && data_home[0] == '/') {
-      return std::string(data_home);
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-      return std::string(home) + "/.local/share";
-    }
-    return std::nullopt;
+    return user_data_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
+                            &password_entry_home);
+  }
+  Failure profile_folder_error(const std::string& folder) const override {
+    return detail::profile_folder_error(folder);
   }
 
   Failure create_window(const WindowDefinition& definition, const DefaultWindowIcon* icon) override;
@@ -199,9 +196,7 @@ gboolean GtkBackend::on_map(GtkWidget* widget, GdkEvent*, gpointer data) {
 Failure GtkBackend::create_webview(const std::string& label, WebViewSpec spec) {
   WindowRecord* window = find(label);
   if (window == nullptr) return "no window labelled " + label;
-  auto made = make_web_context(spec.data_folder);
-  if (auto* error = std::get_if<std::string>(&made)) return *error;
-  GObjectPtr<WebKitWebContext> context = std::move(std::get<GObjectPtr<WebKitWebContext>>(made));
+  GObjectPtr<WebKitWebContext> context = make_web_context(spec.data_folder);
   auto record = std::make_shared<WebViewRecord>();
   record->spec = std::move(spec);
   record->backend = this;

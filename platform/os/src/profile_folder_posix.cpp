@@ -34,7 +34,11 @@ std::optional<std::string> create_folders(const std::string& folder) {
     }
     if (end == std::string::npos) break;
   }
-  return is_folder(folder) ? std::nullopt : std::optional(describe_os_error(ENOTDIR));
+  // What stands at the folder's own name now: a folder, or the reason it is none (a symbolic
+  // link that loops or dangles says so itself).
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return describe_os_error(errno);
+  return S_ISDIR(info.st_mode) ? std::nullopt : std::optional(describe_os_error(ENOTDIR));
 }
 
 std::optional<int> write_error(const std::string& folder) {

@@ -55,6 +55,8 @@ class WinBackend final : public Backend, public win::CallbackBoundary {
 
   bool runtime_available() const override { return loader_.runtime_available(); }
   std::optional<std::string> local_data_folder() const override;
+  // The folder is converted from the system's UTF-16 names, which every path here is.
+  Failure profile_folder_error(const std::string&) const override { return std::nullopt; }
   Failure create_window(const WindowDefinition& definition, const DefaultWindowIcon* icon) override;
   Failure create_webview(const std::string& label, WebViewSpec spec) override;
   void show_missing_runtime_dialog() override { win::show_missing_runtime_dialog(); }

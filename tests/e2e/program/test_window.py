@@ -86,8 +86,14 @@ class ProgramTest(unittest.TestCase):
         read_only = os.path.join(self.home, "ro")
         os.makedirs(os.path.join(read_only, IDENTIFIER))
         not_utf8_message = r"the profile folder's path is not valid UTF-8: [^\n]*caf\ufffd/"
+        # A symbolic link in the profile folder's own place that points at itself.
+        looping = os.path.join(self.home, "loop")
+        os.makedirs(looping)
+        os.symlink(IDENTIFIER, os.path.join(looping, IDENTIFIER))
         cases = [
             ("cannot be created", {"XDG_DATA_HOME": blocker}, r"[^\n]*\(error \d+\)"),
+            ("symbolic link loop", {"XDG_DATA_HOME": looping},
+             r"Too many levels of symbolic links \(error 40\)"),
             ("data home not UTF-8", {"XDG_DATA_HOME": not_utf8},
              not_utf8_message + re.escape(IDENTIFIER)),
             ("home not UTF-8", {"HOME": not_utf8, "XDG_DATA_HOME": ""},
@@ -115,6 +121,8 @@ class ProgramTest(unittest.TestCase):
                                       r"Failed to setup app: " + description + r"\n")
                 self.assertEqual(mapped, [], "a window was shown")
                 self.assertEqual(os.listdir(cwd), [], "the engine wrote into the working folder")
+                # Nothing is created for a path that was refused.
+                self.assertFalse(os.path.exists(not_utf8), "the refused folder was created")
 
     def test_shell_setup_error_ends_with_101(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The Linux program with its online home on a loopback server: probe, hand-over, failure, retry,
-and a sign-in that survives a restart.
+and a sign-in that survives a restart wherever the web view's data folder is found.
 
 usage: test_start_page.py <program built with the loopback online home> <port>
 """
+import glob
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -14,8 +16,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 import x11  # noqa: E402
 from loopback import LoopbackServer  # noqa: E402
 
-PROGRAM, PORT = sys.argv[1], int(sys.argv[2])
+PROGRAM, PORT = os.path.abspath(sys.argv[1]), int(sys.argv[2])
 TITLE = "露米塔"
+IDENTIFIER = "com.kestrum.lumeta.desktop"
 BUTTON_RGB = (0xF2, 0xA6, 0x5A)
 
 
@@ -59,8 +62,8 @@ class StartPageTest(unittest.TestCase):
         self.x.close()
         self.tmp.cleanup()
 
-    def run_program(self):
-        self.proc = x11.start([PROGRAM], self.env)
+    def run_program(self, argv=(PROGRAM,), env=None, cwd=None):
+        self.proc = x11.start(list(argv), env or self.env, cwd=cwd)
         return self.x.wait_for_window(TITLE, pid=self.proc.pid)
 
     def close_program(self, window):
@@ -116,6 +119,67 @@ class StartPageTest(unittest.TestCase):
         self.assertTrue(is_navigation(navigation), navigation)
         self.assertIn("session=signed-in", navigation.get("Cookie", ""))
         self.close_program(window)
+
+    def with_password_entry(self, home, argv):
+        """`argv` run as root whose password entry has `home` as its home, or who has no entry
+        when `home` is None (files of the test's own over /etc/passwd and /etc/nsswitch.conf,
+        which looks in that file alone, in namespaces of the program's own); None where this
+        machine cannot arrange that."""
+        passwd = os.path.join(self.tmp.name, "passwd")
+        with open(passwd, "w") as f:
+            f.write(f"root:x:0:0:root:{home}:/bin/sh\n" if home else
+                    "nobody:x:65534:65534:nobody:/nonexistent:/usr/sbin/nologin\n")
+        nsswitch = os.path.join(self.tmp.name, "nsswitch.conf")
+        with open(nsswitch, "w") as f:
+            f.write("passwd: files\ngroup: files\n")
+        wrapper = ["unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
+                   'mount --bind "$0" /etc/passwd && mount --bind "$1" /etc/nsswitch.conf && '
+                   'shift && exec "$@"', passwd, nsswitch]
+        if subprocess.run(wrapper + ["true"], capture_output=True).returncode != 0:
+            return None
+        return wrapper + argv
+
+    def test_sign_in_survives_a_restart_wherever_the_data_folder_is_found(self):
+        home = os.path.join(self.tmp.name, "home")
+        entry_home = os.path.join(self.tmp.name, "entry-home")
+        profile = os.path.join(".local", "share", IDENTIFIER)
+        # (case, environment, password entry's home or None for no entry, where the cookies go)
+        cases = [
+            ("ordinary HOME", {"HOME": home}, entry_home, os.path.join(home, profile)),
+            ("relative HOME", {"HOME": "home"}, entry_home, os.path.join(entry_home, profile)),
+            ("HOME unset", {"HOME": None}, entry_home, os.path.join(entry_home, profile)),
+            # No folder at all: the engine's own default place, which the relative HOME puts
+            # into the working folder.
+            ("no folder", {"HOME": "home"}, None, os.path.join("home", ".local", "share", "*")),
+        ]
+        self.home = OnlineHome()
+        for name, env, entry, cookies in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as cwd:
+                shutil.rmtree(home, ignore_errors=True)
+                shutil.rmtree(entry_home, ignore_errors=True)
+                argv = self.with_password_entry(entry, [PROGRAM])
+                if argv is None:
+                    self.skipTest("no way to give the program a password entry of its own")
+                # The desktop session's own folders, so that only the web view's data are
+                # looked for.
+                env = {**env, "XDG_DATA_HOME": None, "XDG_CACHE_HOME": None,
+                       "XDG_RUNTIME_DIR": os.path.join(self.tmp.name, "runtime"),
+                       "no_proxy": "127.0.0.1", "NO_PROXY": "127.0.0.1"}
+                os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+                cookie = []
+                for _ in range(2):
+                    before = len(self.home.seen())
+                    window = self.run_program(argv, env, cwd)
+                    self.wait_for_hand_over(before)
+                    navigation = [h for _, h in self.home.seen()[before:] if is_navigation(h)][0]
+                    cookie.append(navigation.get("Cookie", ""))
+                    self.close_program(window)
+                self.assertNotIn("session=signed-in", cookie[0])
+                self.assertIn("session=signed-in", cookie[1])
+                self.assertTrue(glob.glob(os.path.join(cwd, cookies, "cookies.sqlite")),
+                                f"no cookies in {cookies}")
+                if name != "no folder":
+                    self.assertEqual(os.listdir(cwd), [], "written into the working folder")
 
     def test_unreachable_home_shows_failure_and_retry_hands_over(self):
         window = self.run_program()

@@ -47,26 +47,45 @@ std::string base_data_directory(WebKitWebContext* context) {
 }
 
 TEST(WebContext, KeepsWebsiteDataInTheProfileFolderOrTheEnginesDefault) {
-  auto in_folder = make_web_context("/tmp/lumeta-profile");
-  ASSERT_TRUE(std::holds_alternative<GObjectPtr<WebKitWebContext>>(in_folder));
-  WebKitWebContext* context = std::get<GObjectPtr<WebKitWebContext>>(in_folder).get();
-  EXPECT_FALSE(webkit_web_context_is_ephemeral(context));
-  EXPECT_EQ(base_data_directory(context), "/tmp/lumeta-profile");
+  GObjectPtr<WebKitWebContext> in_folder = make_web_context("/tmp/lumeta-profile");
+  EXPECT_FALSE(webkit_web_context_is_ephemeral(in_folder.get()));
+  EXPECT_EQ(base_data_directory(in_folder.get()), "/tmp/lumeta-profile");
 
   // Without a folder the engine's own default persistent storage applies (its default folders,
   // as for its default context), never an in-memory one that forgets the sign-in.
-  auto by_default = make_web_context(std::nullopt);
-  ASSERT_TRUE(std::holds_alternative<GObjectPtr<WebKitWebContext>>(by_default));
-  context = std::get<GObjectPtr<WebKitWebContext>>(by_default).get();
-  EXPECT_FALSE(webkit_web_context_is_ephemeral(context));
-  EXPECT_EQ(base_data_directory(context), base_data_directory(webkit_web_context_get_default()));
+  GObjectPtr<WebKitWebContext> by_default = make_web_context(std::nullopt);
+  EXPECT_FALSE(webkit_web_context_is_ephemeral(by_default.get()));
+  EXPECT_EQ(base_data_directory(by_default.get()),
+            base_data_directory(webkit_web_context_get_default()));
 }
 
-TEST(WebContext, RefusesAFolderPathThatIsNotUtf8) {
-  auto made = make_web_context(std::string("/tmp/caf\xE9/profile"));
-  ASSERT_TRUE(std::holds_alternative<std::string>(made));
-  EXPECT_EQ(std::get<std::string>(made),
+TEST(ProfileFolder, APathThatIsNotUtf8IsRefused) {
+  EXPECT_EQ(profile_folder_error("/tmp/caf\xC3\xA9/profile"), std::nullopt);
+  EXPECT_EQ(profile_folder_error(std::string("/tmp/caf\xE9/profile")),
             "the profile folder's path is not valid UTF-8: /tmp/caf\xEF\xBF\xBD/profile");
+}
+
+TEST(UserDataFolder, AbsoluteDataHomeThenAbsoluteHomeThenThePasswordEntry) {
+  struct Case {
+    const char* data_home;
+    const char* home;
+    std::optional<std::string> entry;
+    std::optional<std::string> folder;
+  } cases[] = {
+      {"/data", "/home/u", "/home/entry", "/data"},
+      {"data", "/home/u", "/home/entry", "/home/u/.local/share"},
+      {"", "/home/u", "/home/entry", "/home/u/.local/share"},
+      {nullptr, "/home/u", "/home/entry", "/home/u/.local/share"},
+      {nullptr, "home/u", "/home/entry", "/home/entry/.local/share"},
+      {nullptr, "", "/home/entry", "/home/entry/.local/share"},
+      {nullptr, nullptr, "/home/entry", "/home/entry/.local/share"},
+      {"data", "home", "entry", std::nullopt},
+      {nullptr, nullptr, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(user_data_folder(c.data_home, c.home, [&] { return c.entry; }), c.folder)
+        << (c.data_home ? c.data_home : "unset") << ", " << (c.home ? c.home : "unset");
+  }
 }
 
 GtkWidget* toplevel_titled(const std::string& title) {

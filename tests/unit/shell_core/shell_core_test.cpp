@@ -43,6 +43,7 @@ class FakeBackend final : public detail::Backend {
   bool runtime = true;
   std::optional<std::string> data_home;
   detail::Failure window_failure;
+  detail::Failure folder_refused;
   detail::LoopHost* host = nullptr;
   detail::WebViewSpec last_spec;
   // The visibility contract: create_window makes a hidden window, create_webview shows it.
@@ -50,6 +51,7 @@ class FakeBackend final : public detail::Backend {
 
   bool runtime_available() const override { return runtime; }
   std::optional<std::string> local_data_folder() const override { return data_home; }
+  detail::Failure profile_folder_error(const std::string&) const override { return folder_refused; }
   detail::Failure create_window(const WindowDefinition& definition,
                                 const DefaultWindowIcon* icon) override {
     note("create_window " + definition.label + (icon ? " with icon" : ""));
@@ -213,6 +215,20 @@ TEST_F(ShellCoreTest, ProfileFolderFailureFailsBeforeAnyDialogAndShowsNoWindow) 
     EXPECT_THAT(log, ElementsAre("create_window main with icon"));
     EXPECT_TRUE(backend->shown.empty());
   }
+}
+
+TEST_F(ShellCoreTest, ProfileFolderThatTheBackendRefusesFailsBeforeAnythingIsCreated) {
+  backend->data_home = (folder / "a" / "b").string();
+  backend->folder_refused = "the profile folder's path is not valid UTF-8: x";
+  try {
+    state->on_ready();
+    FAIL() << "no failure";
+  } catch (const FatalFailure& failure) {
+    EXPECT_EQ(failure.message(),
+              "Failed to setup app: the profile folder's path is not valid UTF-8: x");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "a"));
+  EXPECT_THAT(log, ElementsAre("create_window main with icon"));
 }
 
 TEST_F(ShellCoreTest, WindowThatCannotBeCreatedFails) {

@@ -63,6 +63,9 @@ class Backend {
   // The user's folder for local application data (LocalAppData on Windows, the XDG data home on
   // Linux) as a UTF-8 path, or absent when it cannot be resolved.
   virtual std::optional<std::string> local_data_folder() const = 0;
+  // Why the web view cannot keep its data in the profile folder `folder`, checked before
+  // anything is created there; absent when it can.
+  virtual Failure profile_folder_error(const std::string& folder) const = 0;
 
   // Creates the native window for `definition`, with `icon` as its icon when present.
   virtual Failure create_window(const WindowDefinition& definition,
