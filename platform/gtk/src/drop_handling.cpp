@@ -49,7 +49,7 @@ class DropHandling {
   // only, never used once finished.
   GdkDragContext* drag_ = nullptr;
   bool active_ = false;      // drag_ is over the view
-  bool has_list_ = false;    // it offers a URI list
+  bool has_list_ = false;    // it offers a URI list that may name local files
   bool entered_ = false;     // its entered event was raised
   bool dropping_ = false;    // it was dropped; its list is on the way
   int requests_ = 0;         // its lists asked for and not yet received
@@ -142,11 +142,19 @@ void DropHandling::on_data(GtkWidget* widget, GdkDragContext* drag, gint, gint,
                                                  static_cast<std::size_t>(length)))
           : std::vector<std::string>{};
   if (self->dropping_) {
-    gtk_drag_finish(drag, TRUE, FALSE, time);
+    gtk_drag_finish(drag, !paths.empty(), FALSE, time);
     const bool entered = self->entered_;
     self->finish();
+    if (paths.empty()) {
+      if (entered) self->raise(DragDropEvent::Kind::kLeft);
+      return;
+    }
     if (!entered) self->raise(DragDropEvent::Kind::kEntered, paths);
     self->raise(DragDropEvent::Kind::kDropped, std::move(paths));
+  } else if (paths.empty()) {
+    // A list without local files (web addresses): not the shell's to take, and not dropped.
+    self->has_list_ = false;
+    gdk_drag_status(drag, static_cast<GdkDragAction>(0), time);
   } else if (!self->entered_) {
     self->entered_ = true;
     self->raise(DragDropEvent::Kind::kEntered, std::move(paths));

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """What the user's input does to the Linux program's window, each test on a display of its own:
 zoom keys leave the page as it is, a file dragged from another program onto the window reaches
-the shell's drag events, never the page, a drag inside the page stays the page's own, and the
-page's context menu offers no inspector.
+the shell's drag events, never the page, while a dragged web address raises none, a drag inside
+the page stays the page's own, and the page's context menu offers no inspector.
 
 usage: test_input.py <run_events built with input_probe.html as its page> <drag_source.py>
 """
@@ -144,20 +144,32 @@ class InputTest(unittest.TestCase):
         proc.communicate(timeout=60)
         self.assertEqual(proc.returncode, 0)
 
-    def test_file_dragged_from_another_program_reaches_the_shell_not_the_page(self):
+    def test_files_dragged_from_another_program_reach_the_shell_not_the_page_addresses_nothing(
+            self):
         dropped = os.path.join(self.tmp.name, "dropped page.html")
         with open(dropped, "w") as f:  # what the engine would load in place of the page
             f.write("<!doctype html><body style='background:#ff00ff'>dropped</body>")
-        self.start([sys.executable, DRAG_SOURCE, dropped])
+        # Two buttons: a web address (what a browser's link drag offers), then the file.
+        source_proc = self.start([sys.executable, DRAG_SOURCE, "https://example.com/a.html",
+                                  dropped])
+        source_said = Lines(source_proc.stdout)
         source = self.x.wait_for_window("drag source")
         proc, output, window = self.start_program()
         sx, sy, sw, sh = self.x.geometry(source)
         wx, wy, ww, wh = self.window_place(window)
-        start, target = (sx + sw // 2, sy + sh // 2), (wx + ww // 2, wy + wh // 2)
+        address, file = (sx + sw // 2, sy + sh // 4), (sx + sw // 2, sy + 3 * sh // 4)
+        target = (wx + ww // 2, wy + wh // 2)
         self.assertFalse(sx <= target[0] < sx + sw and sy <= target[1] < sy + sh)
 
-        self.drag_until(start, target, lambda: any(" dropped " in line for line in output.lines),
-                        "a drop")
+        # The address: the shell asks for its list over the window, finds no file in it and
+        # raises nothing, up to the drag's end.
+        self.assertTrue(self.drag_until(
+            address, target, lambda: {"asked 0", "ended 0"} <= set(source_said.lines),
+            "the address drag's end"), "no drag of the address landed in 8 tries")
+        self.assertTrue(self.drag_until(
+            file, target, lambda: any(line.startswith("drag dropped ") and line.endswith(dropped)
+                                      for line in output.lines), "a drop"),
+            "no drag of the file landed in 8 tries")
         drags = [line for line in output.lines if line.startswith("drag ")]
         at = f"at {target[0] - wx + 1},{target[1] - wy} {dropped}"
         self.assertIn(f"drag dropped main {at}", drags)

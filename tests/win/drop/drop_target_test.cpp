@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dpi.h"
@@ -103,6 +105,60 @@ TEST(DropTarget, FilesDraggedAndDroppedBecomeTheWindowsEventsAndACopy) {
     EXPECT_EQ(effect, c.effect);
     EXPECT_EQ(describe(recorded.events), c.events);
   }
+}
+
+// What a browser offers for a dragged link: the address as text, and no files.
+class AddressDataObject final : public ComObject<fake_webview2::DataObjectInterface> {
+ public:
+  explicit AddressDataObject(std::wstring address) : address_(std::move(address)) {}
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
+    const std::size_t bytes = (address_.size() + 1) * sizeof(wchar_t);
+    *medium = STGMEDIUM{};
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!medium->hGlobal) return E_OUTOFMEMORY;
+    std::memcpy(GlobalLock(medium->hGlobal), address_.c_str(), bytes);
+    GlobalUnlock(medium->hGlobal);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
+    return format && format->cfFormat == CF_UNICODETEXT && (format->tymed & TYMED_HGLOBAL)
+               ? S_OK
+               : DV_E_FORMATETC;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+
+ private:
+  std::wstring address_;
+};
+
+TEST(DropTarget, ADraggedWebAddressIsNeitherTakenNorReported) {
+  TestWindow window;
+  Recorded recorded = record(window.get());
+  auto address = ComRef<IDataObject>::adopt(new AddressDataObject(L"https://example.com/a.html"));
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_LINK;
+  EXPECT_EQ(recorded.target->DragEnter(address.get(), MK_LBUTTON, window.screen(5, 5), &effect),
+            S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+  effect = DROPEFFECT_COPY | DROPEFFECT_LINK;
+  recorded.target->DragOver(MK_LBUTTON, window.screen(6, 6), &effect);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+  effect = DROPEFFECT_COPY | DROPEFFECT_LINK;
+  recorded.target->Drop(address.get(), 0, window.screen(6, 6), &effect);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+  recorded.target->DragLeave();
+  EXPECT_EQ(describe(recorded.events), std::vector<std::string>{});
 }
 
 TEST(DropTarget, ADragThatLeavesReportsLeftOnlyAfterFilesEntered) {
