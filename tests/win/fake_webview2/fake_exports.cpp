@@ -11,10 +11,10 @@
 #include "fake_log.h"
 #include "fake_objects.h"
 #include "fake_queue.h"
-#include "webview2_abi.h"
+#include "runtime_abi.h"
 
-using namespace platform::win;
 using namespace fake_webview2;
+using platform::win::ComRef;
 
 namespace {
 

@@ -42,6 +42,12 @@ JsonValue json_rect(const RECT& rect) {
           std::to_string(rect.right) + "," + std::to_string(rect.bottom) + "]"};
 }
 
+HRESULT unexpected_call(std::string_view interface_name, std::string_view method) {
+  log_event("unexpected_call",
+            {{"interface", json_text(interface_name)}, {"method", json_text(method)}});
+  return E_NOTIMPL;
+}
+
 std::string setting(const wchar_t* name) {
   std::vector<wchar_t> value(32768);
   const DWORD n = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));

@@ -24,6 +24,11 @@ JsonValue json_rect(const RECT& rect);  // [left, top, right, bottom]
 void log_event(std::string_view event,
                std::initializer_list<std::pair<std::string_view, JsonValue>> fields);
 
+// Logs a call that reached a method which the program has no reason to call ("unexpected_call",
+// naming the interface and the method) and returns E_NOTIMPL. The program calls each method
+// through its own declarations: a call that lands here usually means a slot out of place.
+HRESULT unexpected_call(std::string_view interface_name, std::string_view method);
+
 // The value of an environment variable that controls the stand-in, or empty.
 std::string setting(const wchar_t* name);
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "drop_target.h"
 #include "fake_log.h"
 #include "fake_queue.h"
 #include "file_drag.h"
@@ -14,14 +13,18 @@
 
 namespace fake_webview2 {
 
-using namespace platform::win;
+using platform::win::ComObject;
+using platform::win::ComRef;
+using platform::win::to_utf8;
+using platform::win::to_wide;
 
 namespace {
 
-// Methods that the program does not call.
-#define FAKE_UNUSED(name, ...)                           \
+// A method that the program has no reason to call: a call is logged as "unexpected_call" with
+// the interface (the class's kInterface) and the method that it reached.
+#define FAKE_UNEXPECTED(name, ...)                       \
   HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) override { \
-    return E_NOTIMPL;                                    \
+    return unexpected_call(kInterface, #name);           \
   }
 
 LPWSTR co_task_copy(const std::wstring& text) {
@@ -42,13 +45,22 @@ std::string read_all(IStream* stream) {
   return bytes;
 }
 
+// The program hands the response back to the runtime without reading it.
 class FakeResponse final : public ComObject<ICoreWebView2WebResourceResponse> {
  public:
+  static constexpr char kInterface[] = "ICoreWebView2WebResourceResponse";
   FakeResponse(std::string body, int status, std::wstring reason, std::wstring headers)
       : body(std::move(body)),
         status(status),
         reason(std::move(reason)),
         headers(std::move(headers)) {}
+  FAKE_UNEXPECTED(get_Content, IStream**)
+  FAKE_UNEXPECTED(put_Content, IStream*)
+  FAKE_UNEXPECTED(get_Headers, IUnknown**)
+  FAKE_UNEXPECTED(get_StatusCode, int*)
+  FAKE_UNEXPECTED(put_StatusCode, int)
+  FAKE_UNEXPECTED(get_ReasonPhrase, LPWSTR*)
+  FAKE_UNEXPECTED(put_ReasonPhrase, LPCWSTR)
   std::string body;
   int status;
   std::wstring reason;
@@ -83,6 +95,7 @@ class BoundObject : public ComObject<Interface>, public ThreadBound {
 
 class FakeRequest final : public BoundObject<ICoreWebView2WebResourceRequest> {
  public:
+  static constexpr char kInterface[] = "ICoreWebView2WebResourceRequest";
   explicit FakeRequest(std::wstring uri) : uri_(std::move(uri)) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
     check_thread("get_Uri");
@@ -93,6 +106,12 @@ class FakeRequest final : public BoundObject<ICoreWebView2WebResourceRequest> {
     *uri = co_task_copy(uri_);
     return S_OK;
   }
+  FAKE_UNEXPECTED(put_Uri, LPCWSTR)
+  FAKE_UNEXPECTED(get_Method, LPWSTR*)
+  FAKE_UNEXPECTED(put_Method, LPCWSTR)
+  FAKE_UNEXPECTED(get_Content, IStream**)
+  FAKE_UNEXPECTED(put_Content, IStream*)
+  FAKE_UNEXPECTED(get_Headers, IUnknown**)
 
  private:
   std::wstring uri_;
@@ -115,6 +134,7 @@ class FakeDeferral final : public BoundObject<ICoreWebView2Deferral> {
 
 class FakeRequestArgs final : public BoundObject<ICoreWebView2WebResourceRequestedEventArgs> {
  public:
+  static constexpr char kInterface[] = "ICoreWebView2WebResourceRequestedEventArgs";
   explicit FakeRequestArgs(std::wstring uri)
       : uri(uri),
         request_(ComRef<ICoreWebView2WebResourceRequest>::adopt(new FakeRequest(std::move(uri)))) {}
@@ -146,6 +166,7 @@ class FakeRequestArgs final : public BoundObject<ICoreWebView2WebResourceRequest
     *deferral = new FakeDeferral(ComRef<FakeRequestArgs>::share(this));
     return S_OK;
   }
+  FAKE_UNEXPECTED(get_ResourceContext, int*)
   FakeResponse* response() const { return static_cast<FakeResponse*>(response_.get()); }
 
   const std::wstring uri;
@@ -189,13 +210,14 @@ void report_answer(FakeRequestArgs& args, bool deferred) {
 
 class FakeMessageArgs final : public ComObject<ICoreWebView2WebMessageReceivedEventArgs> {
  public:
+  static constexpr char kInterface[] = "ICoreWebView2WebMessageReceivedEventArgs";
   FakeMessageArgs(std::wstring source, std::wstring text)
       : source_(std::move(source)), text_(std::move(text)) {}
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
     *source = co_task_copy(source_);
     return S_OK;
   }
-  FAKE_UNUSED(get_WebMessageAsJson, LPWSTR*)
+  FAKE_UNEXPECTED(get_WebMessageAsJson, LPWSTR*)
   HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override {
     *text = co_task_copy(text_);
     return S_OK;
@@ -206,9 +228,9 @@ class FakeMessageArgs final : public ComObject<ICoreWebView2WebMessageReceivedEv
   std::wstring text_;
 };
 
-// A boolean setting that logs what the program puts.
+// A boolean setting that logs what the program puts; the program reads none.
 #define FAKE_SETTING(name)                                                                  \
-  FAKE_UNUSED(get_##name, BOOL*)                                                            \
+  FAKE_UNEXPECTED(get_##name, BOOL*)                                                        \
   HRESULT STDMETHODCALLTYPE put_##name(BOOL value) override {                               \
     log_event("setting",                                                                    \
               {{"name", json_text(std::string_view(#name))}, {"value", json_bool(value)}}); \
@@ -217,6 +239,7 @@ class FakeMessageArgs final : public ComObject<ICoreWebView2WebMessageReceivedEv
 
 class FakeSettings final : public ComObject<ICoreWebView2Settings> {
  public:
+  static constexpr char kInterface[] = "ICoreWebView2Settings";
   FAKE_SETTING(IsScriptEnabled)
   FAKE_SETTING(IsWebMessageEnabled)
   FAKE_SETTING(AreDefaultScriptDialogsEnabled)
@@ -225,6 +248,7 @@ class FakeSettings final : public ComObject<ICoreWebView2Settings> {
   FAKE_SETTING(AreDefaultContextMenusEnabled)
   FAKE_SETTING(AreHostObjectsAllowed)
   FAKE_SETTING(IsZoomControlEnabled)
+  FAKE_SETTING(IsBuiltInErrorPageEnabled)
 };
 
 // LUMETA_FAKE_WEBVIEW2_DRAG: paths separated by '|' that are dragged onto the web view (through
@@ -244,13 +268,14 @@ std::vector<std::wstring> paths_to_drag() {
 
 class FakeWebView final : public ComObject<ICoreWebView2> {
  public:
+  static constexpr char kInterface[] = "ICoreWebView2";
   explicit FakeWebView(HWND host) : host_(host) {}
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
     *settings = settings_.get();
     settings_->AddRef();
     return S_OK;
   }
-  FAKE_UNUSED(get_Source, LPWSTR*)
+  FAKE_UNEXPECTED(get_Source, LPWSTR*)
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     log_event("navigate", {{"uri", json_text(uri)}});
     ComRef<ICoreWebView2> self = ComRef<ICoreWebView2>::share(this);
@@ -258,27 +283,27 @@ class FakeWebView final : public ComObject<ICoreWebView2> {
     post([self, target] { static_cast<FakeWebView*>(self.get())->load(target); });
     return S_OK;
   }
-  FAKE_UNUSED(NavigateToString, LPCWSTR)
-  FAKE_UNUSED(add_NavigationStarting, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_NavigationStarting, EventRegistrationToken)
-  FAKE_UNUSED(add_ContentLoading, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_ContentLoading, EventRegistrationToken)
-  FAKE_UNUSED(add_SourceChanged, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_SourceChanged, EventRegistrationToken)
-  FAKE_UNUSED(add_HistoryChanged, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_HistoryChanged, EventRegistrationToken)
-  FAKE_UNUSED(add_NavigationCompleted, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_NavigationCompleted, EventRegistrationToken)
-  FAKE_UNUSED(add_FrameNavigationStarting, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_FrameNavigationStarting, EventRegistrationToken)
-  FAKE_UNUSED(add_FrameNavigationCompleted, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_FrameNavigationCompleted, EventRegistrationToken)
-  FAKE_UNUSED(add_ScriptDialogOpening, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_ScriptDialogOpening, EventRegistrationToken)
-  FAKE_UNUSED(add_PermissionRequested, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_PermissionRequested, EventRegistrationToken)
-  FAKE_UNUSED(add_ProcessFailed, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_ProcessFailed, EventRegistrationToken)
+  FAKE_UNEXPECTED(NavigateToString, LPCWSTR)
+  FAKE_UNEXPECTED(add_NavigationStarting, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_NavigationStarting, EventRegistrationToken)
+  FAKE_UNEXPECTED(add_ContentLoading, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_ContentLoading, EventRegistrationToken)
+  FAKE_UNEXPECTED(add_SourceChanged, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_SourceChanged, EventRegistrationToken)
+  FAKE_UNEXPECTED(add_HistoryChanged, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_HistoryChanged, EventRegistrationToken)
+  FAKE_UNEXPECTED(add_NavigationCompleted, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_NavigationCompleted, EventRegistrationToken)
+  FAKE_UNEXPECTED(add_FrameNavigationStarting, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_FrameNavigationStarting, EventRegistrationToken)
+  FAKE_UNEXPECTED(add_FrameNavigationCompleted, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_FrameNavigationCompleted, EventRegistrationToken)
+  FAKE_UNEXPECTED(add_ScriptDialogOpening, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_ScriptDialogOpening, EventRegistrationToken)
+  FAKE_UNEXPECTED(add_PermissionRequested, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_PermissionRequested, EventRegistrationToken)
+  FAKE_UNEXPECTED(add_ProcessFailed, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_ProcessFailed, EventRegistrationToken)
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
       ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
@@ -289,7 +314,7 @@ class FakeWebView final : public ComObject<ICoreWebView2> {
     post([done] { done->Invoke(S_OK, L"script-1"); });
     return S_OK;
   }
-  FAKE_UNUSED(RemoveScriptToExecuteOnDocumentCreated, LPCWSTR)
+  FAKE_UNEXPECTED(RemoveScriptToExecuteOnDocumentCreated, LPCWSTR)
   HRESULT STDMETHODCALLTYPE
   ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
     log_event("execute_script", {{"script", json_text(script)}});
@@ -299,10 +324,10 @@ class FakeWebView final : public ComObject<ICoreWebView2> {
     });
     return S_OK;
   }
-  FAKE_UNUSED(CapturePreview, int, IStream*, IUnknown*)
-  FAKE_UNUSED(Reload)
-  FAKE_UNUSED(PostWebMessageAsJson, LPCWSTR)
-  FAKE_UNUSED(PostWebMessageAsString, LPCWSTR)
+  FAKE_UNEXPECTED(CapturePreview, int, IStream*, IUnknown*)
+  FAKE_UNEXPECTED(Reload)
+  FAKE_UNEXPECTED(PostWebMessageAsJson, LPCWSTR)
+  FAKE_UNEXPECTED(PostWebMessageAsString, LPCWSTR)
   HRESULT STDMETHODCALLTYPE
   add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
                          EventRegistrationToken* token) override {
@@ -311,26 +336,26 @@ class FakeWebView final : public ComObject<ICoreWebView2> {
     token->value = 2;
     return S_OK;
   }
-  FAKE_UNUSED(remove_WebMessageReceived, EventRegistrationToken)
-  FAKE_UNUSED(CallDevToolsProtocolMethod, LPCWSTR, LPCWSTR, IUnknown*)
-  FAKE_UNUSED(get_BrowserProcessId, UINT32*)
-  FAKE_UNUSED(get_CanGoBack, BOOL*)
-  FAKE_UNUSED(get_CanGoForward, BOOL*)
-  FAKE_UNUSED(GoBack)
-  FAKE_UNUSED(GoForward)
-  FAKE_UNUSED(GetDevToolsProtocolEventReceiver, LPCWSTR, IUnknown**)
-  FAKE_UNUSED(Stop)
-  FAKE_UNUSED(add_NewWindowRequested, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_NewWindowRequested, EventRegistrationToken)
-  FAKE_UNUSED(add_DocumentTitleChanged, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_DocumentTitleChanged, EventRegistrationToken)
-  FAKE_UNUSED(get_DocumentTitle, LPWSTR*)
-  FAKE_UNUSED(AddHostObjectToScript, LPCWSTR, VARIANT*)
-  FAKE_UNUSED(RemoveHostObjectFromScript, LPCWSTR)
-  FAKE_UNUSED(OpenDevToolsWindow)
-  FAKE_UNUSED(add_ContainsFullScreenElementChanged, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_ContainsFullScreenElementChanged, EventRegistrationToken)
-  FAKE_UNUSED(get_ContainsFullScreenElement, BOOL*)
+  FAKE_UNEXPECTED(remove_WebMessageReceived, EventRegistrationToken)
+  FAKE_UNEXPECTED(CallDevToolsProtocolMethod, LPCWSTR, LPCWSTR, IUnknown*)
+  FAKE_UNEXPECTED(get_BrowserProcessId, UINT32*)
+  FAKE_UNEXPECTED(get_CanGoBack, BOOL*)
+  FAKE_UNEXPECTED(get_CanGoForward, BOOL*)
+  FAKE_UNEXPECTED(GoBack)
+  FAKE_UNEXPECTED(GoForward)
+  FAKE_UNEXPECTED(GetDevToolsProtocolEventReceiver, LPCWSTR, IUnknown**)
+  FAKE_UNEXPECTED(Stop)
+  FAKE_UNEXPECTED(add_NewWindowRequested, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_NewWindowRequested, EventRegistrationToken)
+  FAKE_UNEXPECTED(add_DocumentTitleChanged, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_DocumentTitleChanged, EventRegistrationToken)
+  FAKE_UNEXPECTED(get_DocumentTitle, LPWSTR*)
+  FAKE_UNEXPECTED(AddHostObjectToScript, LPCWSTR, VARIANT*)
+  FAKE_UNEXPECTED(RemoveHostObjectFromScript, LPCWSTR)
+  FAKE_UNEXPECTED(OpenDevToolsWindow)
+  FAKE_UNEXPECTED(add_ContainsFullScreenElementChanged, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_ContainsFullScreenElementChanged, EventRegistrationToken)
+  FAKE_UNEXPECTED(get_ContainsFullScreenElement, BOOL*)
   HRESULT STDMETHODCALLTYPE
   add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
                            EventRegistrationToken* token) override {
@@ -339,13 +364,15 @@ class FakeWebView final : public ComObject<ICoreWebView2> {
     token->value = 1;
     return S_OK;
   }
-  FAKE_UNUSED(remove_WebResourceRequested, EventRegistrationToken)
-  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
-                                                          WebResourceContext context) override {
+  FAKE_UNEXPECTED(remove_WebResourceRequested, EventRegistrationToken)
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, int context) override {
     log_event("add_filter", {{"uri", json_text(uri)}, {"context", json_number(context)}});
     filters_.push_back(uri);
     return S_OK;
   }
+  FAKE_UNEXPECTED(RemoveWebResourceRequestedFilter, LPCWSTR, int)
+  FAKE_UNEXPECTED(add_WindowCloseRequested, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_WindowCloseRequested, EventRegistrationToken)
 
   // Releases the handlers, as the runtime does when its controller closes.
   void close() {
@@ -477,6 +504,7 @@ HWND make_host_window(HWND parent) {
 // LUMETA_FAKE_WEBVIEW2_CONTROLLER4=absent stands for a runtime older than the fourth controller.
 class FakeController final : public ComObject<ICoreWebView2Controller4> {
  public:
+  static constexpr char kInterface[] = "ICoreWebView2Controller";
   explicit FakeController(HWND parent)
       : parent_(parent),
         host_(make_host_window(parent)),
@@ -510,12 +538,12 @@ class FakeController final : public ComObject<ICoreWebView2Controller4> {
     }
     return ComObject::QueryInterface(iid, out);
   }
-  FAKE_UNUSED(get_IsVisible, BOOL*)
+  FAKE_UNEXPECTED(get_IsVisible, BOOL*)
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
     log_event("visible", {{"visible", json_bool(visible)}});
     return S_OK;
   }
-  FAKE_UNUSED(get_Bounds, RECT*)
+  FAKE_UNEXPECTED(get_Bounds, RECT*)
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
     log_event("bounds", {{"rect", json_rect(bounds)}});
     if (host_) {
@@ -524,25 +552,25 @@ class FakeController final : public ComObject<ICoreWebView2Controller4> {
     }
     return S_OK;
   }
-  FAKE_UNUSED(get_ZoomFactor, double*)
-  FAKE_UNUSED(put_ZoomFactor, double)
-  FAKE_UNUSED(add_ZoomFactorChanged, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_ZoomFactorChanged, EventRegistrationToken)
-  FAKE_UNUSED(SetBoundsAndZoomFactor, RECT, double)
-  HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason reason) override {
+  FAKE_UNEXPECTED(get_ZoomFactor, double*)
+  FAKE_UNEXPECTED(put_ZoomFactor, double)
+  FAKE_UNEXPECTED(add_ZoomFactorChanged, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_ZoomFactorChanged, EventRegistrationToken)
+  FAKE_UNEXPECTED(SetBoundsAndZoomFactor, RECT, double)
+  HRESULT STDMETHODCALLTYPE MoveFocus(int reason) override {
     log_event("move_focus", {{"reason", json_number(reason)}});
     return S_OK;
   }
-  FAKE_UNUSED(add_MoveFocusRequested, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_MoveFocusRequested, EventRegistrationToken)
-  FAKE_UNUSED(add_GotFocus, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_GotFocus, EventRegistrationToken)
-  FAKE_UNUSED(add_LostFocus, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_LostFocus, EventRegistrationToken)
-  FAKE_UNUSED(add_AcceleratorKeyPressed, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_AcceleratorKeyPressed, EventRegistrationToken)
-  FAKE_UNUSED(get_ParentWindow, HWND*)
-  FAKE_UNUSED(put_ParentWindow, HWND)
+  FAKE_UNEXPECTED(add_MoveFocusRequested, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_MoveFocusRequested, EventRegistrationToken)
+  FAKE_UNEXPECTED(add_GotFocus, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_GotFocus, EventRegistrationToken)
+  FAKE_UNEXPECTED(add_LostFocus, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_LostFocus, EventRegistrationToken)
+  FAKE_UNEXPECTED(add_AcceleratorKeyPressed, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_AcceleratorKeyPressed, EventRegistrationToken)
+  FAKE_UNEXPECTED(get_ParentWindow, HWND*)
+  FAKE_UNEXPECTED(put_ParentWindow, HWND)
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
     RECT outer{};
     GetWindowRect(parent_, &outer);
@@ -560,17 +588,17 @@ class FakeController final : public ComObject<ICoreWebView2Controller4> {
     web_view_->AddRef();
     return S_OK;
   }
-  FAKE_UNUSED(get_DefaultBackgroundColor, WebViewColor*)
-  FAKE_UNUSED(put_DefaultBackgroundColor, WebViewColor)
-  FAKE_UNUSED(get_RasterizationScale, double*)
-  FAKE_UNUSED(put_RasterizationScale, double)
-  FAKE_UNUSED(get_ShouldDetectMonitorScaleChanges, BOOL*)
-  FAKE_UNUSED(put_ShouldDetectMonitorScaleChanges, BOOL)
-  FAKE_UNUSED(add_RasterizationScaleChanged, IUnknown*, EventRegistrationToken*)
-  FAKE_UNUSED(remove_RasterizationScaleChanged, EventRegistrationToken)
-  FAKE_UNUSED(get_BoundsMode, int*)
-  FAKE_UNUSED(put_BoundsMode, int)
-  FAKE_UNUSED(get_AllowExternalDrop, BOOL*)
+  FAKE_UNEXPECTED(get_DefaultBackgroundColor, Color*)
+  FAKE_UNEXPECTED(put_DefaultBackgroundColor, Color)
+  FAKE_UNEXPECTED(get_RasterizationScale, double*)
+  FAKE_UNEXPECTED(put_RasterizationScale, double)
+  FAKE_UNEXPECTED(get_ShouldDetectMonitorScaleChanges, BOOL*)
+  FAKE_UNEXPECTED(put_ShouldDetectMonitorScaleChanges, BOOL)
+  FAKE_UNEXPECTED(add_RasterizationScaleChanged, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_RasterizationScaleChanged, EventRegistrationToken)
+  FAKE_UNEXPECTED(get_BoundsMode, int*)
+  FAKE_UNEXPECTED(put_BoundsMode, int)
+  FAKE_UNEXPECTED(get_AllowExternalDrop, BOOL*)
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override {
     log_event("setting", {{"name", json_text("AllowExternalDrop")}, {"value", json_bool(allow)}});
     allow_external_drop_ = allow;
@@ -632,6 +660,7 @@ void log_parent(HWND parent) {
 
 class FakeEnvironment final : public ComObject<ICoreWebView2Environment>, public ThreadBound {
  public:
+  static constexpr char kInterface[] = "ICoreWebView2Environment";
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     log_parent(parent);
@@ -661,6 +690,9 @@ class FakeEnvironment final : public ComObject<ICoreWebView2Environment>, public
         new FakeResponse(read_all(content), status, reason ? reason : L"", headers ? headers : L"");
     return S_OK;
   }
+  FAKE_UNEXPECTED(get_BrowserVersionString, LPWSTR*)
+  FAKE_UNEXPECTED(add_NewBrowserVersionAvailable, IUnknown*, EventRegistrationToken*)
+  FAKE_UNEXPECTED(remove_NewBrowserVersionAvailable, EventRegistrationToken)
 
  private:
   int refused_ = 0;

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "com_object.h"
-#include "webview2_abi.h"
+#include "runtime_abi.h"
 
 namespace fake_webview2 {
 
-platform::win::ComRef<platform::win::ICoreWebView2Environment> make_environment();
+platform::win::ComRef<ICoreWebView2Environment> make_environment();
 
 }  // namespace fake_webview2

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <objidl.h>
+#include <oleidl.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +13,11 @@
 #include "com_object.h"
 
 namespace fake_webview2 {
+
+struct DropTargetInterface : IDropTarget {
+  static constexpr GUID kIid = {
+      0x00000122, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+};
 
 struct DataObjectInterface : IDataObject {
   static constexpr GUID kIid = {

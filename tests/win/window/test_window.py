@@ -205,12 +205,10 @@ class WindowTest(unittest.TestCase):
                 status, stderr = run.finish()
                 self.assertEqual(status, 0, stderr)
 
-    def assert_clean_end(self, run, events):
-        """No call from a worker thread reached the runtime's objects, no deferral was completed
-        twice, and closing the window ends the program with status 0."""
-        names = [e["event"] for e in events]
-        self.assertNotIn("off_thread", names, [e for e in events if e["event"] == "off_thread"])
-        self.assertNotIn("deferral_completed_again", names)
+    def assert_clean_end(self, run):
+        """Closing the window ends the program with status 0. (That no call from a worker thread
+        reached the runtime's objects and that no deferral was completed twice are checked at the
+        end of every run: see wine_program.COMPLAINTS.)"""
         self.x.request_close(run.wait_window(self.x, TITLE))
         status, stderr = run.finish()
         self.assertEqual(status, 0, stderr)
@@ -237,7 +235,7 @@ class WindowTest(unittest.TestCase):
                     self.assertEqual(a["body_length"], answers[0]["body_length"])
             # Every request was held deferred while the first answers came back.
             self.assertEqual(max(a["outstanding"] for a in answers), 1 + len(types) - 1)
-            self.assert_clean_end(run, events)
+            self.assert_clean_end(run)
 
     def test_requests_that_cannot_be_answered_get_400_without_body(self):
         cases = [
@@ -260,7 +258,7 @@ class WindowTest(unittest.TestCase):
                 if answered:
                     self.assertEqual((answer["status"], answer["reason"], answer["headers"],
                                       answer["body_length"]), (400, "Bad Request", "", 0))
-                self.assert_clean_end(run, run.events())
+                self.assert_clean_end(run)
 
     def test_sizes_follow_the_monitor_scale(self):
         # A prefix of its own whose display runs at 120 DPI, a scale of 1.25.

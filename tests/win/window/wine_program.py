@@ -17,6 +17,10 @@ sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "e2e"))
 import x11  # noqa: E402  (the X helpers that the Linux end-to-end tests use too)
 
 WINE = "/usr/lib/wine/wine64"
+# What the stand-in logs when the program misuses it: a call that reached a method the program has
+# no reason to call (usually a slot out of place on one side), a call off the UI thread, a deferral
+# completed twice.
+COMPLAINTS = ("unexpected_call", "off_thread", "deferral_completed_again")
 WINESERVER = "/usr/lib/wine/wineserver"
 DEADLINE = 120.0
 
@@ -86,8 +90,12 @@ class Run:
             self.proc.wait()
         self._stderr.close()
         self._stdout.close()
-        if failure is None:  # a failed run's folder stays for a look
-            shutil.rmtree(self.folder, ignore_errors=True)
+        if failure is not None:  # a failed run's folder stays for a look
+            return
+        complaints = [e for e in self.events() if e["event"] in COMPLAINTS]
+        if complaints:
+            raise AssertionError(f"the stand-in runtime complained ({self.folder}): {complaints}")
+        shutil.rmtree(self.folder, ignore_errors=True)
 
     def events(self):
         if not os.path.exists(self.log):
