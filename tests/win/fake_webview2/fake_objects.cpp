@@ -122,10 +122,12 @@ void report_answer(FakeRequestArgs& args, bool deferred);
 // How many requests the program holds deferred at the moment.
 int outstanding = 0;
 
-// Reports the request's answer once the program completes it.
+// Reports the request's answer once the program completes it, and a deferral that the program
+// lets go without completing it ("deferral_dropped": the runtime would wait for it forever).
 class FakeDeferral final : public BoundObject<ICoreWebView2Deferral> {
  public:
   explicit FakeDeferral(ComRef<FakeRequestArgs> args) : args_(std::move(args)) {}
+  ~FakeDeferral() override;
   HRESULT STDMETHODCALLTYPE Complete() override;
 
  private:
@@ -187,6 +189,10 @@ HRESULT STDMETHODCALLTYPE FakeDeferral::Complete() {
   --outstanding;
   args_.reset();
   return S_OK;
+}
+
+FakeDeferral::~FakeDeferral() {
+  if (args_) log_event("deferral_dropped", {{"uri", json_text(args_->uri.c_str())}});
 }
 
 // The answer that the program gave, once it is final: when the handler returns without a
@@ -400,7 +406,9 @@ class FakeWebView final : public ComObject<ICoreWebView2> {
 
   // Asks the program for the navigated address when a filter covers it, then delivers the web
   // messages that LUMETA_FAKE_WEBVIEW2_MESSAGE lists (one per line; "@KEY@" stands for the
-  // bridge's key), as if the page had posted them.
+  // bridge's key), as if the page had posted them. LUMETA_FAKE_WEBVIEW2_CLOSE=requests closes
+  // the window instead, as its close button does, right after the requests are made: the program
+  // ends while it holds them all deferred.
   void load(const std::wstring& uri) {
     // The page's own requests (LUMETA_FAKE_WEBVIEW2_REQUESTS, one address per line) are made
     // right after the document's, before any of them is answered.
@@ -416,6 +424,11 @@ class FakeWebView final : public ComObject<ICoreWebView2> {
       auto args = ComRef<FakeRequestArgs>::adopt(new FakeRequestArgs(address));
       on_request_->Invoke(this, args.get());
       if (!args->deferred) report_answer(*args.get(), false);
+    }
+    if (setting(L"LUMETA_FAKE_WEBVIEW2_CLOSE") == "requests" && host_) {
+      log_event("window_closing", {{"outstanding", json_number(outstanding)}});
+      SendMessageW(GetAncestor(host_, GA_ROOT), WM_CLOSE, 0, 0);
+      return;
     }
     if (!dragged_) {
       dragged_ = true;
@@ -578,7 +591,7 @@ class FakeController final : public ComObject<ICoreWebView2Controller4> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Close() override {
-    log_event("close", {});
+    log_event("close", {{"outstanding", json_number(outstanding)}});
     static_cast<FakeWebView*>(web_view_.get())->close();
     close_host();
     return S_OK;

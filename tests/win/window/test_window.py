@@ -207,7 +207,7 @@ class WindowTest(unittest.TestCase):
 
     def assert_clean_end(self, run):
         """Closing the window ends the program with status 0. (That no call from a worker thread
-        reached the runtime's objects and that no deferral was completed twice are checked at the
+        reached the runtime's objects and that each deferral was completed once are checked at the
         end of every run: see wine_program.COMPLAINTS.)"""
         self.x.request_close(run.wait_window(self.x, TITLE))
         status, stderr = run.finish()
@@ -236,6 +236,28 @@ class WindowTest(unittest.TestCase):
             # Every request was held deferred while the first answers came back.
             self.assertEqual(max(a["outstanding"] for a in answers), 1 + len(types) - 1)
             self.assert_clean_end(run)
+
+    def test_closing_while_requests_are_deferred_completes_each_once(self):
+        # The window is closed right after the page's requests are made, before any is answered:
+        # the program completes every deferral that it holds, each once, before the web view
+        # closes (a deferral let go without completion, or completed twice, is a complaint of the
+        # stand-in: see wine_program.COMPLAINTS).
+        paths = ["/"] + [f"/index.html?n={i}" for i in range(8)]
+        with Run(PROGRAM, WORK, LOADER, self.env,
+                 {"LUMETA_FAKE_WEBVIEW2_REQUESTS": "\n".join(ORIGIN + p for p in paths[1:]),
+                  "LUMETA_FAKE_WEBVIEW2_CLOSE": "requests"}) as run:
+            status, stderr = run.finish()
+            self.assertEqual(status, 0, stderr)
+            self.assertNotIn("failed at", stderr)
+            events = run.events()
+            names = [e["event"] for e in events]
+            closing = names.index("window_closing")
+            self.assertEqual(events[closing]["outstanding"], len(paths))
+            completed = [e for e in events[closing:] if e["event"] in ("response", "no_response")]
+            self.assertEqual(sorted(e["uri"] for e in completed),
+                             sorted(ORIGIN + p for p in paths))
+            self.assertTrue(all(e["deferred"] for e in completed), completed)
+            self.assertEqual(events[-1], {"event": "close", "outstanding": 0})
 
     def test_requests_that_cannot_be_answered_get_400_without_body(self):
         cases = [

@@ -19,8 +19,8 @@ import x11  # noqa: E402  (the X helpers that the Linux end-to-end tests use too
 WINE = "/usr/lib/wine/wine64"
 # What the stand-in logs when the program misuses it: a call that reached a method the program has
 # no reason to call (usually a slot out of place on one side), a call off the UI thread, a deferral
-# completed twice.
-COMPLAINTS = ("unexpected_call", "off_thread", "deferral_completed_again")
+# completed twice or let go without being completed.
+COMPLAINTS = ("unexpected_call", "off_thread", "deferral_completed_again", "deferral_dropped")
 WINESERVER = "/usr/lib/wine/wineserver"
 DEADLINE = 120.0
 
