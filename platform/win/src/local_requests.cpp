@@ -33,12 +33,19 @@ std::wstring header_lines(const LocalAnswer& answer) {
 
 }  // namespace
 
+ComRef<IStream> memory_stream(const std::vector<std::uint8_t>& body) {
+  if (body.size() > UINT_MAX) return {};
+  return ComRef<IStream>::adopt(SHCreateMemStream(body.data(), static_cast<UINT>(body.size())));
+}
+
 LocalRequests::LocalRequests(ComRef<ICoreWebView2Environment> environment, AnswerFn answer,
-                             detail::WorkerPool& workers, UiThreadQueue& ui)
+                             detail::WorkerPool& workers, UiThreadQueue& ui,
+                             MakeStreamFn make_stream)
     : environment_(std::move(environment)),
       answer_(std::move(answer)),
       workers_(workers),
-      ui_(ui) {}
+      ui_(ui),
+      make_stream_(make_stream) {}
 
 LocalRequests::~LocalRequests() {
   for (auto& [id, pending] : pending_) pending.deferral->Complete();
@@ -88,9 +95,7 @@ ComRef<ICoreWebView2WebResourceResponse> LocalRequests::make_response(const Loca
   ComRef<ICoreWebView2WebResourceResponse> response;
   ComRef<IStream> content;
   if (!answer.body.empty()) {
-    if (answer.body.size() > UINT_MAX) return response;
-    content = ComRef<IStream>::adopt(
-        SHCreateMemStream(answer.body.data(), static_cast<UINT>(answer.body.size())));
+    content = make_stream_(answer.body);
     if (!content) return response;
   }
   if (FAILED(environment_->CreateWebResourceResponse(

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "com_object.h"
 #include "platform/core/worker_pool.h"
@@ -19,13 +20,19 @@
 
 namespace platform::win {
 
+// A stream over a copy of `body`, or none when it cannot be made.
+ComRef<IStream> memory_stream(const std::vector<std::uint8_t>& body);
+
 class LocalRequests : public std::enable_shared_from_this<LocalRequests> {
  public:
   using AnswerFn = std::function<LocalAnswer(std::string_view url)>;
+  using MakeStreamFn = ComRef<IStream> (*)(const std::vector<std::uint8_t>& body);
 
-  // `answer` must stay callable until `workers` ends; `ui` must outlive `workers`.
+  // `answer` must stay callable until `workers` ends; `ui` must outlive `workers`. The bodies'
+  // streams are made by `make_stream` (a test puts one that fails).
   LocalRequests(ComRef<ICoreWebView2Environment> environment, AnswerFn answer,
-                detail::WorkerPool& workers, UiThreadQueue& ui);
+                detail::WorkerPool& workers, UiThreadQueue& ui,
+                MakeStreamFn make_stream = memory_stream);
   LocalRequests(const LocalRequests&) = delete;
   LocalRequests& operator=(const LocalRequests&) = delete;
   // Completes the deferrals of the requests still being answered.
@@ -49,6 +56,7 @@ class LocalRequests : public std::enable_shared_from_this<LocalRequests> {
   AnswerFn answer_;
   detail::WorkerPool& workers_;
   UiThreadQueue& ui_;
+  MakeStreamFn make_stream_;
   std::map<std::uint64_t, Pending> pending_;
   std::uint64_t next_id_ = 0;
 };
