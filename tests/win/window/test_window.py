@@ -68,7 +68,14 @@ class WindowTest(unittest.TestCase):
             f.write("kept\n")
         with Run(PROGRAM, WORK, LOADER, self.env,
                  {"LUMETA_FAKE_WEBVIEW2_MESSAGE": "\n".join(messages)}) as run:
-            run.wait_event("message_delivered", count=2)
+            # Each event read below is waited for: the root's answer, for one, comes from a worker
+            # and may come after the messages were delivered.
+            for name, count in (("version", 1), ("environment", 1), ("window_shown", 1),
+                                ("controller", 1), ("bounds", 1), ("visible", 1),
+                                ("add_filter", 1), ("add_script", 1), ("navigate", 1),
+                                ("setting", len(SETTINGS)), ("response", 1),
+                                ("message_delivered", 2), ("execute_script", 1)):
+                run.wait_event(name, count)
             events = run.events()
             first = {}
             for e in events:
@@ -153,8 +160,8 @@ class WindowTest(unittest.TestCase):
             for size, bounds in (((900, 700), [0, 0, 900, 700]), ((200, 200), [0, 0, 380, 620])):
                 window.configure(width=size[0], height=size[1])
                 self.x.d.sync()
-                wait_for(lambda: run.events()[-1] == {"event": "bounds", "rect": bounds},
-                         f"bounds {bounds}")
+                wait_for(lambda: [e for e in run.events() if e["event"] == "bounds"][-1]["rect"]
+                         == bounds, f"bounds {bounds}")
 
             # Moving the window tells the web view where it is now (the outer window's corner,
             # the client area's offset from it as when the window opened).
