@@ -1,6 +1,10 @@
-"""A loopback HTTP server for tests: records every request and answers through a function."""
+"""A loopback HTTP server for tests: records every request and answers through a function; and
+a program run on the display while such a server answers."""
 import http.server
+import tempfile
 import threading
+
+import x11
 
 
 class LoopbackServer:
@@ -41,3 +45,18 @@ class LoopbackServer:
     def stop(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+def run_with_server(program, port, respond, until, what, deadline=60.0):
+    """Serves `respond` on `port` while `program` runs on the display with a fresh HOME, until
+    `until()` holds; then closes its window as the user would. Returns (status, stdout, stderr)."""
+    server = LoopbackServer(port, respond)
+    display = x11.Display()
+    try:
+        with tempfile.TemporaryDirectory() as home, x11.Program(
+                display, [program], {"HOME": home, "XDG_DATA_HOME": home + "/data"}) as running:
+            x11.wait_for(until, deadline=deadline, what=what)
+            return running.close()
+    finally:
+        server.stop()
+        display.close()

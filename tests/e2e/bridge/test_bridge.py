@@ -11,14 +11,12 @@ import json
 import os
 import re
 import sys
-import tempfile
 import threading
 import unittest
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-import x11  # noqa: E402
-from loopback import LoopbackServer  # noqa: E402
+from loopback import run_with_server  # noqa: E402
 
 PROGRAM, PORT, CALLS = sys.argv[1], int(sys.argv[2]), open(sys.argv[3]).read()
 REMOTE_PAGE = ("<!doctype html><meta charset='utf-8'><title>remote</title><script>" + CALLS +
@@ -55,17 +53,9 @@ class BridgeTest(unittest.TestCase):
                 reported.set()
             return 200, [("Content-Type", "text/html")], REMOTE_PAGE
 
-        server = LoopbackServer(PORT, respond)
-        display = x11.Display()
-        try:
-            with tempfile.TemporaryDirectory() as home, x11.Program(
-                    display, [PROGRAM], {"HOME": home, "XDG_DATA_HOME": home + "/data"}) as program:
-                x11.wait_for(lambda: "remote" in results, what="both pages' reports")
-                status, _, err = program.close()
-                self.assertEqual(status, 0, err)
-        finally:
-            server.stop()
-            display.close()
+        status, _, err = run_with_server(PROGRAM, PORT, respond, lambda: "remote" in results,
+                                         "both pages' reports")
+        self.assertEqual(status, 0, err)
 
         def outcome(name, origin):
             if origin == "local" and not name.startswith("plugin:"):

@@ -6,13 +6,11 @@ usage: test_local_origin.py <program whose embedded page is probe_page.html> <re
 import json
 import os
 import sys
-import tempfile
 import unittest
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-import x11  # noqa: E402
-from loopback import LoopbackServer  # noqa: E402
+from loopback import run_with_server  # noqa: E402
 
 PROGRAM, PORT = sys.argv[1], int(sys.argv[2])
 PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "probe_page.html")
@@ -21,20 +19,15 @@ PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "probe_page.html
 class LocalOriginTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        seen = []
+
         def report(method, path, headers, body):
+            seen.append(path)
             return 204, [], b""
 
-        server = LoopbackServer(PORT, report)
-        display = x11.Display()
-        try:
-            with tempfile.TemporaryDirectory() as home, x11.Program(
-                    display, [PROGRAM], {"HOME": home, "XDG_DATA_HOME": home + "/data"}) as program:
-                x11.wait_for(lambda: server.seen(), what="the page's report")
-                cls.status, _, cls.err = program.close()
-        finally:
-            server.stop()
-            display.close()
-        query = urllib.parse.urlparse(server.seen()[0][1]).query
+        cls.status, _, cls.err = run_with_server(PROGRAM, PORT, report, lambda: seen,
+                                                 "the page's report")
+        query = urllib.parse.urlparse(seen[0]).query
         cls.report = json.loads(urllib.parse.parse_qs(query)["r"][0])
 
     def test_program_ends_cleanly(self):
