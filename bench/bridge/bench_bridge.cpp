@@ -19,7 +19,8 @@ const InvokeKey kKey = InvokeKey::from_bytes({0x5e, 0xc2});
 std::string call(const std::string& key, std::size_t size, std::size_t depth) {
   std::string args = depth > 0 ? "{\"a\":" + std::string(depth, '[') + std::string(depth, ']') + "}"
                                : "{\"p\":\"" + std::string(size, 'x') + "\"}";
-  return R"({"key":")" + key + R"(","id":1,"cmd":"plugin:window|set_title","args":)" + args + "}";
+  return R"({"key":")" + key + R"(","token":"0123456789abcdef0123456789abcdef","id":1,)" +
+         R"("cmd":"plugin:window|set_title","args":)" + args + "}";
 }
 
 void run(benchmark::State& state, const std::string& message) {

@@ -50,7 +50,11 @@ void check(bool condition) {
 }
 
 void check_answer(const std::string& script, const InvokeRequest& request) {
-  const std::string head = "window.__LUMETA__.answer(" + std::to_string(request.id) + ",false,";
+  // The answer names the calling document's token, which the call carried.
+  const std::string head = "window.__LUMETA__.answer(\"" + request.token + "\"," +
+                           std::to_string(request.id) + ",false,";
+  check(request.token.size() == kDocumentTokenDigits &&
+        request.token.find_first_not_of("0123456789abcdef") == std::string::npos);
   check(script.compare(0, head.size(), head) == 0);
   check(script.size() >= head.size() + 2 && script.compare(script.size() - 2, 2, ");") == 0);
   // One line of script, whatever the name held.

@@ -74,10 +74,13 @@ std::string json_quote(std::string_view text) {
   return out;
 }
 
-std::string answer_script(std::uint64_t id, bool ok, std::string_view json_value) {
+std::string answer_script(std::string_view token, std::uint64_t id, bool ok,
+                          std::string_view json_value) {
   std::string script = "window.";
   script += kBridgeObject;
-  script += ".answer(";
+  script += ".answer(\"";
+  script += token;
+  script += "\",";
   script += std::to_string(id);
   script += ok ? ",true," : ",false,";
   script += json_value;

@@ -81,7 +81,8 @@ BridgeOutcome CommandBridge::process_message(std::string_view message, const Cal
       error = kNoChannelDataError;
       break;
   }
-  return BridgeOutcome{answer_script(request.id, false, json_quote(error)), std::nullopt};
+  return BridgeOutcome{answer_script(request.token, request.id, false, json_quote(error)),
+                       std::nullopt};
 }
 
 }  // namespace platform

@@ -15,7 +15,10 @@ constexpr std::uint64_t kMaxCallId = (std::uint64_t{1} << 53) - 1;
 
 // The longest name literal worth decoding: every name that the bridge knows fits, even with
 // each character escaped.
-constexpr std::size_t kMaxNameLiteral = 2 + 6 * 4;
+constexpr std::size_t kMaxNameLiteral = 2 + 6 * 5;
+
+// The longest token literal worth decoding: the token's digits, each escaped.
+constexpr std::size_t kMaxTokenLiteral = 2 + 6 * kDocumentTokenDigits;
 
 // The longest key literal worth decoding: the key's digits, each escaped.
 constexpr std::size_t kMaxKeyLiteral = 2 + 6 * 2 * InvokeKey::kBytes;
@@ -50,20 +53,34 @@ bool right_key(const json::Document& document, const InvokeKey& key) {
   return text && key.matches(*text);
 }
 
+// The calling document's token: exactly its lower-case hexadecimal digits.
+std::optional<std::string> document_token(const json::Member& member) {
+  if (member.value.size() > kMaxTokenLiteral) return std::nullopt;
+  std::optional<std::string> token = json::read_string(member.value);
+  if (!token || token->size() != kDocumentTokenDigits) return std::nullopt;
+  for (char c : *token) {
+    if ((c < '0' || c > '9') && (c < 'a' || c > 'f')) return std::nullopt;
+  }
+  return token;
+}
+
 // The call's members, once the key is known to be right.
 std::optional<InvokeRequest> call(const json::Document& document) {
-  if (document.member_count != 4) return std::nullopt;
+  if (document.member_count != 5) return std::nullopt;
+  const json::Member* token = find(document, "token");
   const json::Member* id = find(document, "id");
   const json::Member* command = find(document, "cmd");
   const json::Member* args = find(document, "args");
-  // With "key" these are four different names: the four members are exactly these.
-  if (id == nullptr || command == nullptr || args == nullptr || args->value.front() != '{') {
+  // With "key" these are five different names: the five members are exactly these.
+  if (token == nullptr || id == nullptr || command == nullptr || args == nullptr ||
+      args->value.front() != '{') {
     return std::nullopt;
   }
+  std::optional<std::string> caller = document_token(*token);
   std::optional<std::uint64_t> number = call_id(id->value);
   std::optional<std::string> name = json::read_string(command->value);
-  if (!number || !name) return std::nullopt;
-  return InvokeRequest{*number, std::move(*name)};
+  if (!caller || !number || !name) return std::nullopt;
+  return InvokeRequest{std::move(*caller), *number, std::move(*name)};
 }
 
 }  // namespace

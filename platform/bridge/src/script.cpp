@@ -11,16 +11,22 @@ namespace {
 
 // Runs before the page's own scripts. Everything it relies on later (the post function,
 // JSON.stringify, Promise, ...) is captured now, so that a page that replaces those cannot see
-// the key; the key itself lives only in this closure. Messages are put together by string
-// concatenation, which calls no page code. Only a top-level document sets the bridge up: some
-// engines run this script in every frame, and a child frame (perhaps another site's) must get
-// neither the bridge nor the key. The @...@ markers are filled in below.
+// the key; the key itself lives only in this closure. So does the document's token, drawn here
+// once per document: every call carries it, the shell's answer names it, and an answer that
+// names another token (one meant for the document that the view showed before) is dropped
+// unseen. Messages are put together by string concatenation, which calls no page code. Only a
+// top-level document sets the bridge up: some engines run this script in every frame, and a child
+// frame (perhaps another site's) must get neither the bridge nor the key. The @...@ markers are
+// filled in below.
 constexpr std::string_view kTemplate = R"JS((function () {
   'use strict';
   if (window.top !== window) return;
   var name = '@NAME@';
   if (Object.prototype.hasOwnProperty.call(window, name)) return;
   var KEY = '@KEY@';
+  var TOKEN = '';
+  var random = crypto.getRandomValues(new Uint8Array(16));
+  for (var r = 0; r < random.length; ++r) TOKEN += (random[r] < 16 ? '0' : '') + random[r].toString(16);
   var MAX_BYTES = @MAX_BYTES@;
   var post = (@POST@);
   var stringify = JSON.stringify;
@@ -81,7 +87,7 @@ constexpr std::string_view kTemplate = R"JS((function () {
         return;
       }
       var id = nextId++;
-      var message = '{"key":"' + KEY + '","id":' + id + ',"cmd":' + stringify(cmd) + ',"args":' + body + '}';
+      var message = '{"key":"' + KEY + '","token":"' + TOKEN + '","id":' + id + ',"cmd":' + stringify(cmd) + ',"args":' + body + '}';
       if (tooLong(message)) {
         reject(new RangeErrorType('the call is too large: its message exceeds the bridge\'s limit of ' + MAX_BYTES + ' bytes'));
         return;
@@ -99,7 +105,8 @@ constexpr std::string_view kTemplate = R"JS((function () {
     });
   }
 
-  function answer(id, ok, value) {
+  function answer(token, id, ok, value) {
+    if (token !== TOKEN) return;
     var entry = pending[id];
     if (entry === undefined) return;
     delete pending[id];
@@ -113,6 +120,8 @@ constexpr std::string_view kTemplate = R"JS((function () {
   var api = create(null);
   api.invoke = invoke;
   api.answer = answer;
+  // A frozen object under a property that is neither writable nor configurable: page code can
+  // neither replace the answer function nor wrap it to watch the answers that the shell sends.
   var descriptor = create(null);
   descriptor.value = freeze(api);
   defineProperty(window, name, descriptor);

@@ -27,7 +27,8 @@ const LIMIT = 1 << 20;
 // Arguments whose call message takes `bytes` UTF-8 bytes with a one-digit call number, padded
 // with `pad` (one UTF-16 unit of `padBytes` bytes); a longer call number only adds to them.
 function sizedArgs(bytes, pad, padBytes) {
-  const head = '{"key":"' + "0".repeat(32) + '","id":1,"cmd":"greet","args":{"p":"';
+  const head = '{"key":"' + "0".repeat(32) + '","token":"' + "0".repeat(32) +
+               '","id":1,"cmd":"greet","args":{"p":"';
   const room = bytes - head.length - '"}}'.length;
   const count = Math.floor(room / padBytes);
   return {p: pad.repeat(count) + "x".repeat(room - count * padBytes)};

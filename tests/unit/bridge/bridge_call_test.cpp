@@ -23,15 +23,18 @@ InvokeKey test_key(std::uint8_t fill) {
   return InvokeKey::from_bytes(bytes);
 }
 
+// The calling document's token in the messages below.
+constexpr char kToken[] = "0123456789abcdef0123456789abcdef";
+
 // `command_json` is the "cmd" member as written in the message.
 std::string message(const std::string& key, std::string_view command_json, int id = 7) {
-  return R"({"key":")" + key + R"(","id":)" + std::to_string(id) + R"(,"cmd":)" +
-         std::string(command_json) + R"(,"args":{"x":[1,{"y":null}]}})";
+  return R"({"key":")" + key + R"(","token":")" + kToken + R"(","id":)" + std::to_string(id) +
+         R"(,"cmd":)" + std::string(command_json) + R"(,"args":{"x":[1,{"y":null}]}})";
 }
 
 std::string refusal(std::string_view error_json, int id = 7) {
-  return "window.__LUMETA__.answer(" + std::to_string(id) + ",false," + std::string(error_json) +
-         ");";
+  return "window.__LUMETA__.answer(\"" + std::string(kToken) + "\"," + std::to_string(id) +
+         ",false," + std::string(error_json) + ");";
 }
 
 class BridgeCallTest : public ::testing::Test {
@@ -96,6 +99,16 @@ TEST_F(BridgeCallTest, AnswersEveryCallOfTheEmptyPermissionSet) {
     EXPECT_EQ(bridge_.process_message(message(key_.text(), c.command_json), caller).answer_script,
               outcome.answer_script);
   }
+}
+
+// Each answer names the document that made the call, taken from the call as sent.
+TEST_F(BridgeCallTest, AnswersNameTheCallingDocument) {
+  const std::string other = "fedcba9876543210fedcba9876543210";
+  std::string call = message(key_.text(), R"("greet")", 3);
+  call.replace(call.find(kToken), other.size(), other);
+  EXPECT_EQ(
+      bridge_.process_message(call, {"main", "main", kHome}).answer_script,
+      "window.__LUMETA__.answer(\"" + other + "\",3,false,\"Command greet not allowed by ACL\");");
 }
 
 TEST_F(BridgeCallTest, DropsCallsWithAWrongKeyWithOneLineShowingNoKey) {
@@ -197,7 +210,7 @@ TEST(BridgeDecisionTest, RoutesByNameOriginGrantsAndFlag) {
     const InvokeKey key = test_key(3);
     CommandBridge bridge(key, authority, kLocalOrigin);
     const CallDecision decision =
-        bridge.decide(InvokeRequest{1, c.command}, CallerInfo{"main", "main", c.page});
+        bridge.decide(InvokeRequest{kToken, 1, c.command}, CallerInfo{"main", "main", c.page});
     EXPECT_EQ(decision.route, c.route);
     if (c.route == Route::kRefuse) {
       EXPECT_EQ(decision.error, "Command " + std::string(c.command) + " not allowed by ACL");

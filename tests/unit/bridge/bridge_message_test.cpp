@@ -11,7 +11,10 @@ namespace {
 using Kind = ReadMessage::Kind;
 
 const InvokeKey kRight = InvokeKey::from_bytes({0xaa, 0xbb});
-const std::string kKey = "\"key\":\"" + kRight.text() + "\"";
+const std::string kToken = "0123456789abcdef0123456789abcdef";
+const std::string kTokenMember = "\"token\":\"" + kToken + "\"";
+// The key and the calling document's token, as the bridge script sends them.
+const std::string kKey = "\"key\":\"" + kRight.text() + "\"," + kTokenMember;
 
 std::string with(std::string_view members) {
   return "{" + std::string(members) + "}";
@@ -43,8 +46,10 @@ TEST(BridgeMessageTest, ReadsCallsInAnyMemberOrder) {
            kKey + "}\r\n",
        9007199254740991u, "plugin:app|version"},
       {with(kKey + R"(,"id":0,"cmd":"","args":{})"), 0, ""},
-      {with(R"("\u006bey":")" + kRight.text() + R"(","i\u0064":5,"cmd":"a\/b","args":{})"), 5,
-       "a/b"},
+      {with(R"("\u006bey":")" + kRight.text() +
+            R"(","t\u006fken":"0123456789abcdef0123456789)"
+            R"(abcdef","i\u0064":5,"cmd":"a\/b","args":{})"),
+       5, "a/b"},
       // What JSON.stringify writes for lone surrogates: kept, so that the answer names them.
       {with(kKey + R"(,"id":1,"cmd":"\ud800","args":{})"), 1, "\xED\xA0\x80"},
       {with(kKey + R"(,"id":1,"cmd":"a\udc00\ud800b","args":{})"), 1,
@@ -64,9 +69,16 @@ TEST(BridgeMessageTest, ReadsCallsInAnyMemberOrder) {
     SCOPED_TRACE(c.text.substr(0, 120));
     const ReadMessage read = read_message(c.text, kRight);
     ASSERT_EQ(read.kind, Kind::kCall);
+    EXPECT_EQ(read.request.token, kToken);
     EXPECT_EQ(read.request.id, c.id);
     EXPECT_EQ(read.request.command, c.command);
   }
+}
+
+// A call with the right key whose token is written `token_literal` (inside the quotes).
+std::string wrong_token(std::string_view token_literal) {
+  return "\"key\":\"" + kRight.text() + R"(","token":")" + std::string(token_literal) +
+         R"(","id":1,"cmd":"greet","args":{})";
 }
 
 TEST(BridgeMessageTest, SortsOtherMessagesIntoWrongKeyAndUnreadable) {
@@ -119,6 +131,20 @@ TEST(BridgeMessageTest, SortsOtherMessagesIntoWrongKeyAndUnreadable) {
       {with(kKey + R"(,"id":1e2,"cmd":"greet","args":{})"), Kind::kUnreadable},
       {with(kKey + R"(,"id":9007199254740992,"cmd":"greet","args":{})"), Kind::kUnreadable},
       {with(kKey + R"(,"id":99999999999999999999999,"cmd":"greet","args":{})"), Kind::kUnreadable},
+      // The document's token: a string of exactly its 32 lower-case hex digits, sent once.
+      {with(wrong_token("")), Kind::kUnreadable},
+      {with(wrong_token("0123456789abcdef0123456789abcde")), Kind::kUnreadable},
+      {with(wrong_token("0123456789abcdef0123456789abcdef0")), Kind::kUnreadable},
+      {with(wrong_token("0123456789ABCDEF0123456789abcdef")), Kind::kUnreadable},
+      {with(wrong_token("0123456789abcdef0123456789abcdeg")), Kind::kUnreadable},
+      {with("\"key\":\"" + kRight.text() + R"(","token":7,"id":1,"cmd":"greet","args":{})"),
+       Kind::kUnreadable},
+      {with("\"key\":\"" + kRight.text() + R"(","id":1,"cmd":"greet","args":{})"),
+       Kind::kUnreadable},
+      {with(kKey + "," + kTokenMember + R"(,"id":1,"cmd":"greet","args":{})"), Kind::kUnreadable},
+      {with("\"key\":\"" + kRight.text() + R"(","token":")" + std::string(300, '0') +
+            R"(","id":1,"cmd":"greet","args":{})"),
+       Kind::kUnreadable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 120));

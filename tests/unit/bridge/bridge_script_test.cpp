@@ -4,6 +4,7 @@
 
 #include "platform/bridge/answer.h"
 #include "platform/bridge/invoke_key.h"
+#include "platform/bridge/message.h"
 #include "platform/bridge/script.h"
 
 namespace platform {
@@ -35,9 +36,11 @@ TEST(BridgeScriptTest, EmbedsTheKeyOnceAndThePostFunctionAsGiven) {
 
 // The answer scripts call into the object that the bridge script defines.
 TEST(BridgeScriptTest, AnswersSettleThroughTheBridgeObject) {
-  EXPECT_EQ(answer_script(12, false, R"("no")"), R"(window.__LUMETA__.answer(12,false,"no");)");
-  EXPECT_EQ(answer_script(9007199254740991, true, "{}"),
-            "window.__LUMETA__.answer(9007199254740991,true,{});");
+  const std::string token(kDocumentTokenDigits, 'a');
+  EXPECT_EQ(answer_script(token, 12, false, R"("no")"),
+            "window.__LUMETA__.answer(\"" + token + R"(",12,false,"no");)");
+  EXPECT_EQ(answer_script(token, 9007199254740991, true, "{}"),
+            "window.__LUMETA__.answer(\"" + token + "\",9007199254740991,true,{});");
   const std::string script = bridge_script(InvokeKey::from_bytes({}), "p");
   EXPECT_NE(script.find("api.answer = answer"), std::string::npos);
   EXPECT_NE(script.find("api.invoke = invoke"), std::string::npos);

@@ -67,6 +67,16 @@ function received(frame) {
   return frame.evaluate(() => window.__shellReceived());
 }
 
+// The document's token in a message that its bridge posted.
+function tokenOf(message) {
+  return /"token":"([0-9a-f]{32})"/.exec(message)[1];
+}
+
+// The shell's answer to call `id` of the document whose token is `token`, as the shell writes it.
+function answerScript(token, id, error) {
+  return `window.__LUMETA__.answer("${token}",${id},false,${JSON.stringify(error)});`;
+}
+
 // Page-side strings as the test reports them: long ones cut (the key would be near the start).
 function short(text) {
   return text.length > 200 ? `${text.slice(0, 200)}...` : text;
@@ -111,12 +121,13 @@ test('page code that replaces the post function or built-ins never sees the key'
       return seen;
     }, attacks);
     // The page saw nothing of the messages; the stand-in got each call, with the key.
-    assert.deepEqual(seen.filter((s) => s.includes(KEY)), []);
     const messages = await received(page.mainFrame());
+    const token = tokenOf(messages[0]);
+    assert.deepEqual(seen.filter((s) => s.includes(KEY) || s.includes(token)), []);
     assert.equal(messages.length, attacks.length);
     for (const [i, message] of messages.entries()) {
-      assert.ok(message.startsWith(`{"key":"${KEY}","id":${i + 1},"cmd":"plugin:app|version",`),
-                short(message));
+      assert.match(message, new RegExp(`^\\{"key":"${KEY}","token":"[0-9a-f]{32}","id":${i + 1},` +
+                                       '"cmd":"plugin:app\\|version",'), short(message));
     }
   });
 });
@@ -153,7 +164,8 @@ test('a call is posted up to the byte limit and rejected past it without being p
       const encoder = new TextEncoder();
       const outcomes = [];
       for (const [i, { pad, bytes }] of sizes.entries()) {
-        const empty = `{"key":"${key}","id":${i + 1},"cmd":"greet","args":{"p":""}}`;
+        const empty = `{"key":"${key}","token":"${'0'.repeat(32)}","id":${i + 1},` +
+                      '"cmd":"greet","args":{"p":""}}';
         const room = bytes - encoder.encode(empty).length;
         const padBytes = encoder.encode(pad).length;
         const text = pad.repeat(Math.floor(room / padBytes)) + 'x'.repeat(room % padBytes);
@@ -178,5 +190,70 @@ test('a call is posted up to the byte limit and rejected past it without being p
         assert.match(error, new RegExp(`^RangeError: the call is too large: .* ${LIMIT} bytes$`));
       }
     }
+  });
+});
+
+test('an answer meant for another document changes nothing and is seen by no page code',
+     async () => {
+  await withPage(async (page) => {
+    // The document that the view showed before, with a call of its own under call number 1.
+    await page.evaluate(() => { window.__LUMETA__.invoke('A0-1', {}).catch(() => {}); });
+    const before = tokenOf((await received(page.mainFrame()))[0]);
+    await page.goto(TOP, { waitUntil: 'load' });
+    // The document shown now calls under the same number, and watches all that it can: the
+    // built-ins an answer might go through, the bridge object and its answer function, and a
+    // property of every object under the call's number.
+    await page.evaluate(() => {
+      const seen = [];
+      window.__seen = seen;
+      window.__LUMETA__.invoke('B0-1', {}).then((value) => seen.push(`resolved ${value}`),
+                                               (error) => seen.push(`rejected ${error}`));
+      const record = (what) => function (...args) {
+        seen.push(`${what} ${args.map(String).join(' ')}`);
+      };
+      const saved = { call: Function.prototype.call, apply: Function.prototype.apply,
+                      bind: Function.prototype.bind, then: Promise.prototype.then,
+                      stringify: JSON.stringify };
+      window.__watch = () => {
+        Function.prototype.call = record('call');
+        Function.prototype.apply = record('apply');
+        Function.prototype.bind = record('bind');
+        Promise.prototype.then = record('then');
+        JSON.stringify = record('stringify');
+        Object.defineProperty(Object.prototype, '1', { get: record('property 1'),
+                                                       configurable: true });
+      };
+      window.__unwatch = () => {
+        Function.prototype.call = saved.call;
+        Function.prototype.apply = saved.apply;
+        Function.prototype.bind = saved.bind;
+        Promise.prototype.then = saved.then;
+        JSON.stringify = saved.stringify;
+        delete Object.prototype[1];
+      };
+      const attempts = [
+        () => { window.__LUMETA__ = { answer: record('replaced bridge') }; },
+        () => { window.__LUMETA__.answer = record('replaced answer'); },
+        () => Object.defineProperty(window, '__LUMETA__', { get: record('bridge getter') }),
+        () => Object.defineProperty(window.__LUMETA__, 'answer', { get: record('answer getter') }),
+      ];
+      for (const attempt of attempts) {
+        try { attempt(); } catch (error) { /* refused, as it must be */ }
+      }
+    });
+    const now = tokenOf((await received(page.mainFrame()))[0]);
+    assert.notEqual(now, before);
+    // The earlier document's answer to its call 1 arrives in this one, as the shell sends it.
+    const settled = () => page.evaluate(() => new Promise((resolve) => {
+      setTimeout(() => resolve(window.__seen.slice()), 0);
+    }));
+    await page.evaluate(`window.__watch(); ${answerScript(before, 1, 'Command A0-1 not found')}` +
+                        ' window.__unwatch();');
+    assert.deepEqual(await settled(), []);
+    // A made-up token changes nothing either; this document's own answer then settles its call.
+    await page.evaluate(answerScript('0'.repeat(32), 1, 'Command X not found'));
+    assert.deepEqual(await settled(), []);
+    await page.evaluate(answerScript(now, 1, 'Command B0-1 not found'));
+    assert.deepEqual(await settled(), ['rejected Command B0-1 not found']);
   });
 });

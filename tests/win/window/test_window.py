@@ -20,6 +20,8 @@ TITLE = "露米塔"
 IDENTIFIER = "com.kestrum.lumeta.desktop"
 ARGUMENTS = "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection"
 ORIGIN = "http://lumeta.localhost"
+# The calling document's token in the posted calls, as a page's bridge script draws one.
+TOKEN = "00112233445566778899aabbccddeeff"
 # The settings that the shell holds itself, put before the first navigation.
 SETTINGS = {"IsZoomControlEnabled": False, "AreDevToolsEnabled": False,
             "AllowExternalDrop": False}
@@ -58,7 +60,7 @@ class WindowTest(unittest.TestCase):
             # A call with another key is dropped without an answer.
             '{"key":"0123456789abcdef0123456789abcdef","id":1,"cmd":"plugin:app|version","args":{}}',
             # A call with the run's key is refused (no command is granted) with an answer.
-            '{"key":"@KEY@","id":2,"cmd":"plugin:app|version","args":{}}',
+            '{"key":"@KEY@","token":"' + TOKEN + '","id":2,"cmd":"plugin:app|version","args":{}}',
         ]
         # What an earlier run stored in the profile folder stays.
         profile = os.path.join(wine_program.local_app_data(self.env), IDENTIFIER)
@@ -147,7 +149,7 @@ class WindowTest(unittest.TestCase):
             # Only the call with the run's key is answered: refused, in the page that sent it.
             scripts = [e["script"] for e in events if e["event"] == "execute_script"]
             self.assertEqual(len(scripts), 1, scripts)
-            self.assertIn(".answer(2,false,", scripts[0])
+            self.assertIn('.answer("' + TOKEN + '",2,false,', scripts[0])
             self.assertIn("not allowed", scripts[0])
 
             # The X window shows the client area; resizing it moves the web view's bounds, and

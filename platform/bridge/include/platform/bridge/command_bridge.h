@@ -20,7 +20,9 @@
 //      main thread (any thread is safe) and, when it returns a script, evaluates that script in
 //      the same web view's top frame. Nothing returned means the message was dropped. The
 //      address is the page that posted the message, as it was when it posted it (never the
-//      view's address by the time the message is handled).
+//      view's address by the time the message is handled). The view may show another document
+//      by the time the answer is evaluated: the answer names the calling document's token, and
+//      any other document drops it unseen.
 //
 // Every message that carries the right key is answered exactly once; a message with a wrong or
 // no key is dropped with one line on standard error; a message that cannot be read (not a JSON

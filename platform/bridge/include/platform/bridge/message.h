@@ -14,8 +14,12 @@ namespace platform {
 // call, and longer messages are dropped unread.
 inline constexpr std::size_t kMaxMessageBytes = std::size_t{1} << 20;
 
+// The length of a document's token: 128 bits in lower-case hexadecimal digits.
+inline constexpr std::size_t kDocumentTokenDigits = 32;
+
 // A call that carried the right key.
 struct InvokeRequest {
+  std::string token;     // the calling document's: `kDocumentTokenDigits` lower-case hex digits
   std::uint64_t id = 0;  // at most 2^53 - 1, exact in a JavaScript number
   // The name as sent; a lone surrogate that the page sent escaped is kept in its three-byte
   // generalised UTF-8 form, so that the answer can name it exactly.
@@ -35,9 +39,9 @@ struct ReadMessage {
 
 // Reads one message. The JSON is checked in one pass that builds nothing; then the key is
 // compared before anything else is decoded; then the call's members must be exactly "key",
-// "id" (an integer from 0 to 2^53 - 1), "cmd" (a string) and "args" (an object, of any content
-// and depth). A message with the right key and other members is unreadable: the bridge script
-// never sends one.
+// "token" (a string of `kDocumentTokenDigits` lower-case hex digits), "id" (an integer from 0 to
+// 2^53 - 1), "cmd" (a string) and "args" (an object, of any content and depth). A message with the
+// right key and other members is unreadable: the bridge script never sends one.
 ReadMessage read_message(std::string_view message, const InvokeKey& key);
 
 // Whether `page_url` lies on `local_origin` ("scheme://host"): same scheme and the same

@@ -1,12 +1,15 @@
 // The bridge script that the backend installs in every document.
 //
 // In the page: `window.__LUMETA__.invoke(command, args)` returns a promise; `args` is an object
-// (an absent one is sent as {}). Each call is posted as the JSON text
-//   {"key":"<32 hex digits>","id":<call number>,"cmd":<full command name>,"args":{...}}
-// (command name and arguments as JSON.stringify writes them) and the shell's answer script calls
-// `window.__LUMETA__.answer(id, ok, value)`, which resolves (ok) or rejects the promise of that
-// call with `value`. A call whose message would be longer than `kMaxMessageBytes` (message.h) is
-// rejected in the page with a RangeError and never posted.
+// (an absent one is sent as {}). Each document draws its own token (128 random bits, 32
+// lower-case hex digits) when the script starts, and each call is posted as the JSON text
+//   {"key":"<32 hex digits>","token":"<32 hex digits>","id":<call number>,"cmd":<full command
+//   name>,"args":{...}}
+// (command name and arguments as JSON.stringify writes them). The shell's answer script calls
+// `window.__LUMETA__.answer(token, id, ok, value)`, which, in the document whose token it is,
+// resolves (ok) or rejects the promise of that call with `value`, and elsewhere does nothing.
+// Page code sees neither the key nor the token. A call whose message would be longer than
+// `kMaxMessageBytes` (message.h) is rejected in the page with a RangeError and never posted.
 #pragma once
 
 #include <string>
