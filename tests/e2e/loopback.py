@@ -47,14 +47,16 @@ class LoopbackServer:
         self.server.server_close()
 
 
-def run_with_server(program, port, respond, until, what, deadline=60.0):
-    """Serves `respond` on `port` while `program` runs on the display with a fresh HOME, until
-    `until()` holds; then closes its window as the user would. Returns (status, stdout, stderr)."""
+def run_with_server(program, port, respond, until, what, deadline=60.0, env=None):
+    """Serves `respond` on `port` while `program` runs on the display with a fresh HOME (and
+    `env`), until `until()` holds; then closes its window as the user would. Returns (status,
+    stdout, stderr)."""
     server = LoopbackServer(port, respond)
     display = x11.Display()
     try:
         with tempfile.TemporaryDirectory() as home, x11.Program(
-                display, [program], {"HOME": home, "XDG_DATA_HOME": home + "/data"}) as running:
+                display, [program],
+                dict(env or {}, HOME=home, XDG_DATA_HOME=home + "/data")) as running:
             x11.wait_for(until, deadline=deadline, what=what)
             return running.close()
     finally:

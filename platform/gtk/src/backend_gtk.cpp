@@ -10,6 +10,7 @@
 
 #include "drop_handling.h"
 #include "gobject_ptr.h"
+#include "main_context_queue.h"
 #include "platform/core/backend.h"
 #include "platform/core/loop_guard.h"
 #include "platform/core/worker_pool.h"
@@ -89,8 +90,11 @@ class GtkBackend final : public Backend {
   void guarded(const std::function<void()>& fn);
   WindowRecord* find(const std::string& label);
 
-  // First, so that it ends last: its tasks finish before anything they use goes.
+  // The workers hand their answers to the main thread through the queue; the loop's end stops
+  // them before anything they use goes (see run).
+  MainContextQueue main_queue_;
   WorkerPool workers_{request_worker_count()};
+  SchemeRequests scheme_requests_{workers_, main_queue_};
   std::map<std::string, std::unique_ptr<WindowRecord>> windows_;
   LoopHost* host_ = nullptr;
   LoopGuard guard_;
@@ -254,7 +258,7 @@ void GtkBackend::on_scheme_request(WebKitURISchemeRequest* request, gpointer dat
     webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
-  answer_scheme_request(request, record->spec.answer_local, record->backend->workers_);
+  record->backend->scheme_requests_.take(request, record->spec.answer_local);
 }
 
 void GtkBackend::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
@@ -305,6 +309,12 @@ int GtkBackend::run(LoopHost& host) {
     gtk_main();
     running_ = false;
   }
+  // Nobody runs the main context from here on. The workers end now, on this thread, and the
+  // answers they left are released here unused, with the requests that waited for them: no
+  // worker is left to touch them, also while the process exits.
+  workers_.stop();
+  main_queue_.drop();
+  scheme_requests_.drop_all();
   guard_.rethrow_if_failed();
   return exit_code_;
 }

@@ -1,5 +1,6 @@
 // Owning pointers for the GLib and WebKit values that the GTK code receives: GObject instances,
-// GBytes, GError, strings and string vectors that GLib allocated, and WebKit's user scripts.
+// GBytes, GError, strings and string vectors that GLib allocated, main-context sources, and
+// WebKit's user scripts.
 #pragma once
 
 #include <glib-object.h>
@@ -37,6 +38,15 @@ struct GStrfreev {
   void operator()(gchar** vector) const { g_strfreev(vector); }
 };
 using GStrvPtr = std::unique_ptr<gchar*, GStrfreev>;
+
+// A source attached to a main context: detached and released.
+struct GSourceDestroy {
+  void operator()(GSource* source) const {
+    g_source_destroy(source);
+    g_source_unref(source);
+  }
+};
+using GSourcePtr = std::unique_ptr<GSource, GSourceDestroy>;
 
 struct WebKitUserScriptUnref {
   void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }

@@ -6,53 +6,52 @@
 #include "gobject_ptr.h"
 
 namespace platform::detail {
-namespace {
 
-// One request on its way through a worker. The worker touches only `url` and `answer`; the
-// GObjects are referenced and released on the main thread.
-struct PendingRequest {
+// A request waiting for its answer: referenced, and released, on the main thread only.
+struct SchemeRequests::Pending {
   GObjectPtr<WebKitURISchemeRequest> request;
   GWeakRef view;  // the requesting web view, cleared when it goes
-  std::string url;
-  LocalAnswer answer;
 
-  PendingRequest(WebKitURISchemeRequest* request_in, std::string url_in)
-      : request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request_in))), url(std::move(url_in)) {
+  explicit Pending(WebKitURISchemeRequest* request_in)
+      : request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request_in))) {
     g_weak_ref_init(&view, webkit_uri_scheme_request_get_web_view(request_in));
   }
-  PendingRequest(const PendingRequest&) = delete;
-  PendingRequest& operator=(const PendingRequest&) = delete;
-  ~PendingRequest() { g_weak_ref_clear(&view); }
+  Pending(const Pending&) = delete;
+  Pending& operator=(const Pending&) = delete;
+  ~Pending() { g_weak_ref_clear(&view); }
 };
 
-gboolean finish_on_main(gpointer data) {
-  auto* pending = static_cast<PendingRequest*>(data);
-  if (GObjectPtr<GObject> view{static_cast<GObject*>(g_weak_ref_get(&pending->view))}) {
-    finish_scheme_request(pending->request.get(), pending->answer);
-  }
-  return G_SOURCE_REMOVE;
-}
+SchemeRequests::SchemeRequests(WorkerPool& workers, MainContextQueue& main)
+    : workers_(workers), main_(main) {}
 
-void delete_pending(gpointer data) {
-  delete static_cast<PendingRequest*>(data);
-}
+SchemeRequests::~SchemeRequests() = default;
 
-}  // namespace
-
-void answer_scheme_request(WebKitURISchemeRequest* request, const LocalAnswerFn& answer,
-                           WorkerPool& workers) {
+void SchemeRequests::take(WebKitURISchemeRequest* request, const LocalAnswerFn& answer) {
   const char* url = webkit_uri_scheme_request_get_uri(request);
   if (url == nullptr) {
     finish_scheme_request(request, bad_request_answer());
     return;
   }
-  auto* pending = new PendingRequest(request, url);
-  GMainContext* main_context = g_main_context_default();
-  workers.submit([pending, answer, main_context] {
-    pending->answer = answer(pending->url);
-    g_main_context_invoke_full(main_context, G_PRIORITY_DEFAULT, &finish_on_main, pending,
-                               &delete_pending);
+  const std::uint64_t id = next_id_++;
+  pending_.emplace(id, std::make_unique<Pending>(request));
+  // The worker gets the address and hands back the answer, both plain data.
+  workers_.submit([this, id, answer, address = std::string(url)] {
+    main_.post([this, id, answered = answer(address)] { finish(id, answered); });
   });
+}
+
+void SchemeRequests::drop_all() {
+  pending_.clear();
+}
+
+void SchemeRequests::finish(std::uint64_t id, const LocalAnswer& answer) {
+  const auto found = pending_.find(id);
+  if (found == pending_.end()) return;
+  const std::unique_ptr<Pending> pending = std::move(found->second);
+  pending_.erase(found);
+  if (GObjectPtr<GObject> view{static_cast<GObject*>(g_weak_ref_get(&pending->view))}) {
+    finish_scheme_request(pending->request.get(), answer);
+  }
 }
 
 void finish_scheme_request(WebKitURISchemeRequest* request, const LocalAnswer& answer) {
