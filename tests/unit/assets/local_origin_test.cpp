@@ -104,6 +104,8 @@ TEST(LocalOrigin, FallbacksInOrderSkippingBrokenStreams) {
       {"/docs/index.html", stored_stream("<p>docs index")},
       {"/guide", stored_stream("guide")},
       {"/guide.html", stored_stream("<p>guide html")},
+      {"/both.html", stored_stream("<p>both html")},
+      {"/both/index.html", stored_stream("<p>both index")},
       {"/broken.css", bytes("\x00\x01"sv)},
   });
   const std::vector<Case> cases{
@@ -111,6 +113,9 @@ TEST(LocalOrigin, FallbacksInOrderSkippingBrokenStreams) {
       {"/docs/", 200, "text/html", "<p>docs index"},
       {"/guide", 200, "text/html", "guide"},  // sniffs nothing: no extension
       {"/guide.html", 200, "text/html", "<p>guide html"},
+      {"/both", 200, "text/html", "<p>both html"},  // ".html" before "/index.html"
+      {"/both/", 200, "text/html", "<p>both html"},
+      {"/both/index.html", 200, "text/html", "<p>both index"},
       {"/broken.css", 200, "text/css", "<p>root"},  // the root page, typed by the path
       {"/nowhere/deep", 200, "text/html", "<p>root"},
   };

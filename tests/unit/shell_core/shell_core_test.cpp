@@ -117,6 +117,7 @@ class ShellCoreTest : public ::testing::Test {
       if (event.exit_code) line += " " + std::to_string(*event.exit_code);
       note(line);
       if (event.kind == RunEventKind::kCloseRequested) event.prevent = keep_open;
+      if (event.kind == RunEventKind::kExitRequested) event.prevent = keep_running;
     };
     auto made = App::State::set_up(test_context(), std::move(defaults), [this]() -> BackendOrError {
       auto fake = std::make_unique<FakeBackend>();
@@ -137,6 +138,7 @@ class ShellCoreTest : public ::testing::Test {
   std::filesystem::path folder;
   FakeBackend* backend = nullptr;
   bool keep_open = false;
+  bool keep_running = false;
   App::State* state = nullptr;
   std::optional<App> app;
 };
@@ -257,6 +259,14 @@ TEST_F(ShellCoreTest, AnsweredCloseRequestKeepsTheWindow) {
   state->run_loop();
   EXPECT_THAT(log, ::testing::Not(::testing::Contains("destroy_window main")));
   EXPECT_EQ(state->windows.count("main"), 1u);
+}
+
+TEST_F(ShellCoreTest, AnsweredExitRequestKeepsTheLoopRunning) {
+  keep_running = true;
+  state->run_loop();
+  EXPECT_THAT(log, ::testing::Contains("event exit requested"));
+  EXPECT_THAT(log, ::testing::Not(::testing::Contains(::testing::StartsWith("quit"))));
+  EXPECT_TRUE(state->windows.empty());
 }
 
 TEST(ShellCoreSetUp, ManagerTakesTheContextThenTheLoopIsCreatedThenModulesAreRegistered) {
