@@ -166,8 +166,14 @@ std::vector<Case> hand_made_cases() {
     cases.push_back(
         {"uncompressed bytes cut short", w.bytes(bytes_of("hello")).take(), std::nullopt});
   }
-  cases.push_back({"a length in five nibbles with a zero top nibble",
-                   window16().bits(0, 1).bits(1, 2).bits(4, 20).bits(1, 1).take(), std::nullopt});
+  for (unsigned nibbles : {5u, 6u}) {
+    // "abc" uncompressed, its length written with a zero top nibble; with five nibbles the
+    // stream is 24 00 00 01 61 62 63 03. In four nibbles the same length is valid.
+    BitWriter w = window16();
+    w.bits(0, 1).bits(nibbles - 4, 2).bits(2, 4 * nibbles).bits(1, 1).bytes(bytes_of("abc"));
+    cases.push_back({"a length in " + std::to_string(nibbles) + " nibbles with a zero top nibble",
+                     w.finish(), std::nullopt});
+  }
   cases.push_back({"metadata, skipped",
                    window16()
                        .bits(0, 1)
