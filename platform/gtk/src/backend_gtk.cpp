@@ -197,6 +197,16 @@ gboolean GtkBackend::on_map(GtkWidget* widget, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
+// The engine's view. A few of the engine's own allocations while it constructs one are
+// unreachable for the leak checker at exit, and none of their frames inside the engine has a
+// name: the sanitizer run's suppressions name this function for them. Nothing of ours is
+// allocated under it.
+[[gnu::noinline]] WebKitWebView* new_engine_view(WebKitWebContext* context,
+                                                 WebKitUserContentManager* content) {
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                      "user-content-manager", content, nullptr));
+}
+
 Failure GtkBackend::create_webview(const std::string& label, WebViewSpec spec) {
   WindowRecord* window = find(label);
   if (window == nullptr) return "no window labelled " + label;
@@ -222,8 +232,7 @@ Failure GtkBackend::create_webview(const std::string& label, WebViewSpec spec) {
   webkit_user_content_manager_register_script_message_handler(content.get(), kMessageHandler);
 
   // The view holds the context and the content manager from here on.
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
-                                            "user-content-manager", content.get(), nullptr));
+  WebKitWebView* view = new_engine_view(context.get(), content.get());
   record->view = view;
   g_signal_connect_data(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                           shared_record(data).view = nullptr;
