@@ -187,7 +187,14 @@ std::vector<Case> hand_made_cases() {
   cases.push_back({"metadata with the reserved bit set",
                    window16().bits(0, 1).bits(3, 2).bits(1, 1).bits(0, 2).finish(), std::nullopt});
   cases.push_back({"metadata length with a zero top byte",
-                   window16().bits(0, 1).bits(3, 2).bits(0, 1).bits(2, 2).bits(2, 16).finish(),
+                   window16()
+                       .bits(0, 1)
+                       .bits(3, 2)
+                       .bits(0, 1)
+                       .bits(2, 2)
+                       .bits(2, 16)
+                       .bytes(bytes_of("abc"))
+                       .finish(),
                    std::nullopt});
   {
     BitWriter w = window16();
