@@ -90,9 +90,13 @@ class WinBackend final : public Backend, public win::CallbackBoundary {
   std::optional<int> exit_code_;
 };
 
+// FOLDERID_LocalAppData, our own constant: the system's comes with a library of thousands of them.
+constexpr GUID kLocalAppDataFolder = {
+    0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
+
 std::optional<std::string> WinBackend::local_data_folder() const {
   win::CoTaskText folder;
-  if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, folder.put())) ||
+  if (FAILED(SHGetKnownFolderPath(kLocalAppDataFolder, 0, nullptr, folder.put())) ||
       !folder.get()) {
     return std::nullopt;
   }

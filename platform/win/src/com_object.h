@@ -12,6 +12,10 @@
 
 namespace platform::win {
 
+// IUnknown's IID, our own constant: the system's comes with a library of thousands of them.
+inline constexpr GUID kIidUnknown = {
+    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
 // Owns one reference to a COM interface.
 template <class T>
 class ComRef {
@@ -61,7 +65,7 @@ class ComObject : public Interface {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, Interface::kIid)) {
+    if (IsEqualIID(iid, kIidUnknown) || IsEqualIID(iid, Interface::kIid)) {
       *out = static_cast<Interface*>(this);
       AddRef();
       return S_OK;
