@@ -3,11 +3,11 @@
 
 #include <bcrypt.h>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/bridge/invoke_key.h"
 #include "platform/os/failure.h"
+#include "platform/os/wide_text.h"
 
 namespace platform {
 
@@ -16,9 +16,8 @@ InvokeKey InvokeKey::generate() {
   NTSTATUS status = BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
                                     BCRYPT_USE_SYSTEM_PREFERRED_RNG);
   if (status < 0) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(status));
-    fatal(std::string("unable to draw the invoke key: BCryptGenRandom failed with ") + code);
+    fatal("unable to draw the invoke key: BCryptGenRandom failed with " +
+          win::hex_code(static_cast<std::uint32_t>(status)));
   }
   return from_bytes(bytes);
 }

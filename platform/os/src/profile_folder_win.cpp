@@ -48,8 +48,8 @@ std::optional<std::string> create_folders(const std::string& folder) {
 std::optional<int> write_error(const std::string& folder) {
   // Folder permissions are access control lists: the one sure answer is to create a file. The
   // probe is hidden, temporary and deleted when its handle is closed.
-  const std::wstring probe = win::to_wide(join_path(folder, "lumeta-write-check-")) +
-                             std::to_wstring(GetCurrentProcessId());
+  const std::wstring probe = win::to_wide(
+      join_path(folder, "lumeta-write-check-" + std::to_string(GetCurrentProcessId())));
   const HANDLE file = CreateFileW(
       probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
       FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);

@@ -2,8 +2,6 @@
 
 #include <objbase.h>
 
-#include <cstdio>
-
 namespace platform::win {
 
 std::wstring to_wide(std::string_view utf8) {
@@ -52,11 +50,16 @@ std::string system_message(DWORD code) {
   return out;
 }
 
+std::string hex_code(std::uint32_t code) {
+  std::string out = "0x00000000";
+  for (std::size_t i = out.size(); code != 0; code >>= 4) out[--i] = "0123456789ABCDEF"[code & 0xF];
+  return out;
+}
+
 std::string hresult_description(HRESULT hr) {
   const std::string out = system_message(static_cast<DWORD>(hr));
-  char code[16];
-  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
-  return out.empty() ? std::string("error ") + code : out + " (" + code + ")";
+  const std::string code = hex_code(static_cast<std::uint32_t>(hr));
+  return out.empty() ? "error " + code : out + " (" + code + ")";
 }
 
 }  // namespace platform::win

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ class CoTaskText {
 
 // The system's message for an error code, without its line break.
 std::string system_message(DWORD code);
+
+// An error code as Windows writes it: "0x" and eight upper-case hex digits.
+std::string hex_code(std::uint32_t code);
 
 // The system's description of an HRESULT, followed by its code in hex.
 std::string hresult_description(HRESULT hr);
