@@ -179,7 +179,7 @@ TEST(DropTarget, ADragThatLeavesReportsLeftOnlyAfterFilesEntered) {
   }
 }
 
-TEST(DropTarget, AnswersForIDropTargetOnly) {
+TEST(DropTarget, AnswersForIUnknownAndIDropTargetOnly) {
   TestWindow window;
   Recorded recorded = record(window.get());
   ComRef<IDropTarget> asked;
@@ -187,6 +187,12 @@ TEST(DropTarget, AnswersForIDropTargetOnly) {
                                             reinterpret_cast<void**>(asked.put())),
             S_OK);
   EXPECT_EQ(asked.get(), static_cast<IDropTarget*>(recorded.target.get()));
+  // IUnknown's IID, {00000000-0000-0000-C000-000000000046}: the same object answers.
+  const GUID unknown_iid = {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+  ComRef<IUnknown> unknown;
+  EXPECT_EQ(recorded.target->QueryInterface(unknown_iid, reinterpret_cast<void**>(unknown.put())),
+            S_OK);
+  EXPECT_EQ(unknown.get(), static_cast<IUnknown*>(recorded.target.get()));
   void* other = nullptr;
   EXPECT_EQ(recorded.target->QueryInterface(fake_webview2::DataObjectInterface::kIid, &other),
             E_NOINTERFACE);
