@@ -1,6 +1,7 @@
 #include "platform/local_origin/asset_table.h"
 
 #include "lumeta_brotli/decode.h"
+#include "text.h"
 
 namespace platform {
 namespace {
@@ -49,7 +50,7 @@ std::string asset_key(std::string_view path) {
   key.reserve(path.size() + 1);
   std::size_t start = 0;
   while (start <= path.size()) {
-    std::size_t end = path.find_first_of("/\\", start);
+    std::size_t end = find_either(path, '/', '\\', start);
     if (end == std::string_view::npos) end = path.size();
     const std::string_view segment = path.substr(start, end - start);
     if (!segment.empty() && segment != ".") {

@@ -185,6 +185,13 @@ void append_lossy(const std::uint8_t* data, std::size_t size, std::size_t at, Ou
 
 }  // namespace
 
+std::size_t find_either(std::string_view text, char a, char b, std::size_t from) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text[i] == a || text[i] == b) return i;
+  }
+  return std::string_view::npos;
+}
+
 std::string percent_decode(std::string_view text) {
   std::string out;
   out.reserve(text.size());

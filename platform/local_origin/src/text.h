@@ -1,4 +1,4 @@
-// Text helpers of the local origin: percent-decoding and lossy UTF-8.
+// Text helpers of the local origin: finding separators, percent-decoding and lossy UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,10 @@
 #include <vector>
 
 namespace platform {
+
+// The position of the first `a` or `b` in `text` from `from` on, or npos; one pass over the text,
+// where find_first_of would search its set of two for every byte.
+std::size_t find_either(std::string_view text, char a, char b, std::size_t from = 0);
 
 // '%' and two hexadecimal digits become that byte; any other '%' passes unchanged.
 std::string percent_decode(std::string_view text);
