@@ -9,6 +9,7 @@ namespace platform {
 namespace {
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.starts_with(prefix)) return true;  // the usual case, compared without folding
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
@@ -20,7 +21,7 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
 // The request path: the address without query, fragment, origin and one trailing '/',
 // percent-decoded as UTF-8, and "index.html" for the root.
 std::string request_path(std::string_view url, std::string_view origin) {
-  std::string_view rest = url.substr(0, url.find_first_of("?#"));
+  std::string_view rest = url.substr(0, find_either(url, '?', '#'));
   if (starts_with_ignoring_case(rest, origin)) rest.remove_prefix(origin.size());
   if (rest.ends_with('/')) rest.remove_suffix(1);
   std::string path = utf8_lossy(percent_decode(rest));
@@ -52,11 +53,12 @@ std::optional<Found> find_page(const Assets& assets, const std::string& path) {
 
 LocalAnswer answer(int status, std::string reason, std::string_view origin,
                    std::string_view content_type, std::vector<std::uint8_t> body) {
-  return {status,
-          std::move(reason),
-          {{"Access-Control-Allow-Origin", std::string(origin)},
-           {"Content-Type", std::string(content_type)}},
-          std::move(body)};
+  // Built in place: an initializer list's texts would be made and then copied.
+  LocalAnswer made{status, std::move(reason), {}, std::move(body)};
+  made.headers.reserve(2);
+  made.headers.emplace_back("Access-Control-Allow-Origin", origin);
+  made.headers.emplace_back("Content-Type", content_type);
+  return made;
 }
 
 }  // namespace
