@@ -2,10 +2,12 @@
 // for the format's rules, truncation and corruption.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bit_reader.h"
 #include "bit_writer.h"
 #include "dictionary.h"
 #include "fixtures.h"
@@ -36,6 +38,25 @@ TEST(BrotliDecode, RefusesEveryTruncation) {
     const std::size_t step = fixture.stream.size() < 4096 ? 1 : fixture.stream.size() / 509;
     for (std::size_t length = 0; length < fixture.stream.size(); length += step) {
       EXPECT_FALSE(brotli::decode(fixture.stream.first(length)).has_value()) << length;
+    }
+  }
+}
+
+// The reader supplies zero bits past the end; an overrun shows from the first of them on,
+// whichever refill (a whole word or byte by byte) loaded it.
+TEST(BrotliDecode, TellsAnOverrunFromTheFirstBitPastTheEnd) {
+  const std::vector<std::uint8_t> input(24, 0xa5);
+  for (std::size_t size = 0; size <= input.size(); ++size) {
+    for (const unsigned width : {1u, 3u, 7u, 8u, 13u, 15u, 24u, 32u}) {
+      SCOPED_TRACE(testing::Message() << size << " bytes read " << width << " bits at a time");
+      brotli::BitReader reader(input.data(), size);
+      for (std::uint64_t consumed = 0; consumed <= size * 8 + 64;) {
+        ASSERT_EQ(reader.overrun(), consumed > size * 8) << consumed;
+        const unsigned count = static_cast<unsigned>(
+            std::min<std::uint64_t>(width, consumed < size * 8 ? size * 8 - consumed : width));
+        reader.read(count);
+        consumed += count;
+      }
     }
   }
 }
