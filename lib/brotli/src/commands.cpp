@@ -116,9 +116,7 @@ class DistanceCodes {
     }
   }
 
-  const PrefixEntry* code(std::uint32_t copy_length) const {
-    return codes_[distance_context(copy_length)];
-  }
+  const PrefixEntry* code(unsigned context) const { return codes_[context]; }
 
  private:
   const CompressedHeader& header_;
@@ -224,7 +222,7 @@ bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& 
       }
       --distances_left;
       // All but symbol 0, "the last distance", join the ring of last distances.
-      const unsigned symbol = read_symbol(distance_codes.code(copy_length), bits);
+      const unsigned symbol = read_symbol(distance_codes.code(command.distance_context), bits);
       remember = symbol != 0;
       distance = read_distance(symbol, postfix_bits, distance_code_table, distances, bits);
     }

@@ -21,7 +21,7 @@ struct ContextLookup {
 const ContextLookup& context_lookup(ContextMode mode);
 
 // The distance context of a copy of `copy_length` bytes (at least 2).
-inline unsigned distance_context(std::uint32_t copy_length) {
+constexpr unsigned distance_context(std::uint32_t copy_length) {
   return copy_length > 4 ? 3 : copy_length - 2;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "bit_reader.h"
+#include "context.h"
 
 namespace brotli {
 
@@ -44,6 +45,9 @@ struct CommandCode {
   std::uint8_t insert_extra_bits;
   std::uint8_t copy_extra_bits;
   bool reuses_last_distance;  // the distance is not coded: it is the last one used
+  // The distance context of every copy length the symbol codes: a copy length with extra bits
+  // is above 4, so the base tells.
+  std::uint8_t distance_context;
 };
 
 // The symbols come in cells of 64: each cell pairs a range of 8 insert length codes with a range
@@ -56,8 +60,12 @@ inline constexpr std::array<CommandCode, kInsertAndCopyAlphabetSize> kCommandCod
     const unsigned cell = symbol >> 6;
     const LengthCode insert = kInsertLengthCodes[kInsertBase[cell] + ((symbol >> 3) & 7)];
     const LengthCode copy = kCopyLengthCodes[kCopyBase[cell] + (symbol & 7)];
-    codes[symbol] = {static_cast<std::uint16_t>(insert.base), static_cast<std::uint16_t>(copy.base),
-                     insert.extra_bits, copy.extra_bits, cell < 2};
+    codes[symbol] = {static_cast<std::uint16_t>(insert.base),
+                     static_cast<std::uint16_t>(copy.base),
+                     insert.extra_bits,
+                     copy.extra_bits,
+                     cell < 2,
+                     static_cast<std::uint8_t>(distance_context(copy.base))};
   }
   return codes;
 }();
