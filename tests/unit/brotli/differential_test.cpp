@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "lumeta_brotli/decode.h"
 #include "reference.h"
@@ -41,6 +42,19 @@ TEST(BrotliDifferential, EveryQualityAndWindowSize) {
   for (int quality = 0; quality <= 11; ++quality) {
     for (const int window_bits : {10, 16, 22, 24}) expect_round_trip(text, quality, window_bits);
   }
+}
+
+// Runs that repeat a stretch of random bytes, each run made of one long copy that overlaps what
+// it copies: at distances below 8, below 16 and beyond.
+TEST(BrotliDifferential, LongCopiesOfTheirOwnOutput) {
+  const auto random = brotli_test::random_bytes(4096);
+  std::vector<std::uint8_t> runs;
+  std::size_t from = 0;
+  for (const std::size_t period : {1, 3, 8, 13, 16, 17, 31, 32, 33, 47, 64, 100, 250}) {
+    for (std::size_t i = 0; i < 2000; ++i) runs.push_back(random[from + i % period]);
+    from += period;
+  }
+  for (const int quality : {1, 5, 11}) expect_round_trip(runs, quality, 22);
 }
 
 TEST(BrotliDifferential, TextFontAndGenericModes) {
