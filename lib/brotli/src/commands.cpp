@@ -75,23 +75,36 @@ class LiteralCodes {
   }
 
   // Decodes `count` literals to `out` from `position` on and returns the position after them.
+  // Literals go two to a refill check: the reader holds at least 56 bits after a refill.
   std::size_t decode(std::uint32_t count, std::uint8_t* out, std::size_t position,
                      BitReader& bits) const {
     const std::size_t end = position + count;
     if (single_ != nullptr) {
-      for (; position < end; ++position) {
-        out[position] = static_cast<std::uint8_t>(read_symbol(single_, bits));
+      for (; position + 1 < end; position += 2) {
+        bits.ensure(2 * kMaxCodeLength);
+        out[position] = static_cast<std::uint8_t>(decode_symbol(single_, bits));
+        out[position + 1] = static_cast<std::uint8_t>(decode_symbol(single_, bits));
       }
+      if (position < end) out[position++] = static_cast<std::uint8_t>(read_symbol(single_, bits));
       return position;
     }
     std::uint8_t previous = position > 0 ? out[position - 1] : 0;
     std::uint8_t before_previous = position > 1 ? out[position - 2] : 0;
-    for (; position < end; ++position) {
+    const auto next = [&] {
       const PrefixEntry* code =
           by_context_[lookup_->first[previous] | lookup_->second[before_previous]];
       before_previous = previous;
-      previous = static_cast<std::uint8_t>(read_symbol(code, bits));
-      out[position] = previous;
+      previous = static_cast<std::uint8_t>(decode_symbol(code, bits));
+      out[position++] = previous;
+    };
+    while (position + 1 < end) {
+      bits.ensure(2 * kMaxCodeLength);
+      next();
+      next();
+    }
+    if (position < end) {
+      bits.ensure(kMaxCodeLength);
+      next();
     }
     return position;
   }

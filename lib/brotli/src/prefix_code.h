@@ -42,10 +42,9 @@ struct UnsetAllocator : std::allocator<T> {
 };
 using PrefixTables = std::vector<PrefixEntry, UnsetAllocator<PrefixEntry>>;
 
-// Decodes one symbol.
-[[gnu::always_inline]] inline std::uint32_t read_symbol(const PrefixEntry* table,
-                                                        BitReader& reader) {
-  reader.ensure(kMaxCodeLength);
+// Decodes one symbol from bits that an earlier ensure() made sure of (kMaxCodeLength of them).
+[[gnu::always_inline]] inline std::uint32_t decode_symbol(const PrefixEntry* table,
+                                                          BitReader& reader) {
   const auto bits = static_cast<std::uint32_t>(reader.peek());
   PrefixEntry entry = table[bits & ((1u << kRootBits) - 1)];
   if (entry.bits > kRootBits) {
@@ -55,6 +54,13 @@ using PrefixTables = std::vector<PrefixEntry, UnsetAllocator<PrefixEntry>>;
   }
   reader.drop(entry.bits);
   return entry.value;
+}
+
+// Decodes one symbol.
+[[gnu::always_inline]] inline std::uint32_t read_symbol(const PrefixEntry* table,
+                                                        BitReader& reader) {
+  reader.ensure(kMaxCodeLength);
+  return decode_symbol(table, reader);
 }
 
 // Several codes over one alphabet, as a meta-block declares them (one per tree or block type).
