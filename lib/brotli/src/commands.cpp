@@ -159,9 +159,13 @@ bool copy(std::uint8_t* out, std::size_t writable_end, std::size_t& position, st
 
 }  // namespace
 
-bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& distances,
+bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& ring,
                      CommandTarget& target) {
-  BitReader bits = reader;  // a local copy stays in registers in the loops below
+  // Local copies of the reader and the last distances: the output's byte stores could alias
+  // them where they live, which would reload them after every store.
+  BitReader bits = reader;
+  DistanceRing distances = ring;
+  const std::size_t window_size = target.window_size;
   const std::size_t end = target.end;
   std::size_t position = target.position;
   std::uint8_t* out = target.output.make_room(0, 0);
@@ -239,11 +243,12 @@ bool decode_commands(BitReader& reader, CompressedHeader& header, DistanceRing& 
       remember = symbol != 0;
       distance = read_distance(symbol, postfix_bits, distance_code_table, distances, bits);
     }
-    valid = distance != 0 && copy(out, room, position, end, target.window_size, distance,
-                                  copy_length, remember, distances, dictionary);
+    valid = distance != 0 && copy(out, room, position, end, window_size, distance, copy_length,
+                                  remember, distances, dictionary);
   }
   target.position = position;
   reader = bits;
+  ring = distances;
   return valid && !bits.overrun();
 }
 
