@@ -28,4 +28,4 @@ answer=$(per_iteration answer)
 decode=$(per_iteration decode)
 echo "answer \"/\": $answer instructions per request"
 echo "decode page: $decode instructions per decoding"
-awk -v a="$answer" -v d="$decode" 'BEGIN { printf "ratio: %.3f (goal: at most 1.5)\n", a / d }'
+awk -v a="$answer" -v d="$decode" 'BEGIN { printf "ratio: %.3f (budget: at most 1.05)\n", a / d }'
