@@ -186,10 +186,17 @@ void append_lossy(const std::uint8_t* data, std::size_t size, std::size_t at, Ou
 }  // namespace
 
 std::size_t find_either(std::string_view text, char a, char b, std::size_t from) {
-  for (std::size_t i = from; i < text.size(); ++i) {
-    if (text[i] == a || text[i] == b) return i;
+  if (from >= text.size()) return std::string_view::npos;
+  // Two scans by the C library's word-wise search; the second stops where the first found.
+  const char* begin = text.data() + from;
+  std::size_t length = text.size() - from;
+  if (const void* found = std::memchr(begin, a, length)) {
+    length = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
   }
-  return std::string_view::npos;
+  const void* other = std::memchr(begin, b, length);
+  const char* first = other ? static_cast<const char*>(other) : begin + length;
+  return first == text.data() + text.size() ? std::string_view::npos
+                                            : static_cast<std::size_t>(first - text.data());
 }
 
 std::string percent_decode(std::string_view text) {
