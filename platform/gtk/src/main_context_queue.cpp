@@ -23,45 +23,26 @@ MainContextQueue::~MainContextQueue() {
 }
 
 void MainContextQueue::post(std::function<void()> work) {
-  {
-    std::lock_guard lock(mutex_);
-    queued_.push_back(std::move(work));
-  }
+  queued_.push(std::move(work));
   // Only wakes the loop: whoever runs it dispatches, on its own thread.
   g_main_context_wakeup(context_);
 }
 
 void MainContextQueue::drop() {
-  std::deque<std::function<void()>> dropped;
-  std::lock_guard lock(mutex_);
-  dropped.swap(queued_);
-}
-
-bool MainContextQueue::has_work() {
-  std::lock_guard lock(mutex_);
-  return !queued_.empty();
-}
-
-void MainContextQueue::run_queued() {
-  std::deque<std::function<void()>> work;
-  {
-    std::lock_guard lock(mutex_);
-    work.swap(queued_);
-  }
-  for (auto& item : work) item();
+  queued_.drop();
 }
 
 gboolean MainContextQueue::prepare(GSource* source, gint* timeout) {
   *timeout = -1;
-  return reinterpret_cast<Source*>(source)->queue->has_work();
+  return !reinterpret_cast<Source*>(source)->queue->queued_.empty();
 }
 
 gboolean MainContextQueue::check(GSource* source) {
-  return reinterpret_cast<Source*>(source)->queue->has_work();
+  return !reinterpret_cast<Source*>(source)->queue->queued_.empty();
 }
 
 gboolean MainContextQueue::dispatch(GSource* source, GSourceFunc, gpointer) {
-  reinterpret_cast<Source*>(source)->queue->run_queued();
+  reinterpret_cast<Source*>(source)->queue->queued_.run_all();
   return G_SOURCE_CONTINUE;
 }
 

@@ -6,11 +6,10 @@
 
 #include <glib.h>
 
-#include <deque>
 #include <functional>
-#include <mutex>
 
 #include "gobject_ptr.h"
+#include "platform/core/posted_work.h"
 
 namespace platform::detail {
 
@@ -34,11 +33,8 @@ class MainContextQueue {
   static gboolean prepare(GSource* source, gint* timeout);
   static gboolean check(GSource* source);
   static gboolean dispatch(GSource* source, GSourceFunc, gpointer);
-  bool has_work();
-  void run_queued();
 
-  std::mutex mutex_;
-  std::deque<std::function<void()>> queued_;
+  PostedWork queued_;
   GMainContext* context_;
   GSourcePtr source_;
 };

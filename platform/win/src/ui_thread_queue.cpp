@@ -27,27 +27,15 @@ UiThreadQueue::~UiThreadQueue() {
 }
 
 void UiThreadQueue::post(std::function<void()> work) {
-  {
-    std::lock_guard lock(mutex_);
-    queued_.push_back(std::move(work));
-  }
+  queued_.push(std::move(work));
   if (window_) PostMessageW(window_, kRunQueued, 0, 0);
-}
-
-void UiThreadQueue::run_queued() {
-  std::deque<std::function<void()>> work;
-  {
-    std::lock_guard lock(mutex_);
-    work.swap(queued_);
-  }
-  for (auto& item : work) item();
 }
 
 LRESULT CALLBACK UiThreadQueue::window_proc(HWND window, UINT message, WPARAM wparam,
                                             LPARAM lparam) {
   if (message == kRunQueued) {
     if (auto* queue = reinterpret_cast<UiThreadQueue*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
-      queue->run_queued();
+      queue->queued_.run_all();
     }
     return 0;
   }

@@ -4,9 +4,9 @@
 
 #include <windows.h>
 
-#include <deque>
 #include <functional>
-#include <mutex>
+
+#include "platform/core/posted_work.h"
 
 namespace platform::win {
 
@@ -23,10 +23,8 @@ class UiThreadQueue {
 
  private:
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  void run_queued();
 
-  std::mutex mutex_;
-  std::deque<std::function<void()>> queued_;
+  detail::PostedWork queued_;
   HWND window_ = nullptr;
 };
 
